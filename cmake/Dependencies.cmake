@@ -1,0 +1,28 @@
+# Every outside library blib links, found once here so that each folder can simply name its targets.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(SDL2_image REQUIRED)
+find_package(SDL2_mixer REQUIRED)
+find_package(SDL2_ttf REQUIRED)
+find_package(msgpack REQUIRED)
+find_package(cJSON REQUIRED)
+find_package(CURL REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(tinyxml2 REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
+find_path(CHIPMUNK_INCLUDE_DIR chipmunk/chipmunk.h REQUIRED)
+find_library(CHIPMUNK_LIBRARY chipmunk REQUIRED)
+add_library(blib_chipmunk INTERFACE)
+target_include_directories(blib_chipmunk SYSTEM INTERFACE ${CHIPMUNK_INCLUDE_DIR})
+target_link_libraries(blib_chipmunk INTERFACE ${CHIPMUNK_LIBRARY} m)
+
+# The asset generator needs a Python with Pillow; the first python3 on PATH may not have it.
+find_program(BLIB_PYTHON NAMES python3 HINTS /usr/bin NO_DEFAULT_PATH)
+if(NOT BLIB_PYTHON)
+  find_program(BLIB_PYTHON NAMES python3 REQUIRED)
+endif()

@@ -1,0 +1,38 @@
+#include "engine/platform/Random.h"
+
+#include <cstdlib>
+#include <random>
+
+namespace blib {
+namespace {
+uint32_t s_seed = 1;
+std::mt19937& engine() {
+    static std::mt19937 e(s_seed);
+    return e;
+}
+}  // namespace
+
+void Random::seed(uint32_t seed) {
+    s_seed = seed;
+    engine().seed(seed);
+    srand48(static_cast<long>(seed));
+}
+
+uint32_t Random::currentSeed() { return s_seed; }
+
+float Random::uniform01() {
+    // 24 random bits give every float in [0, 1) with a 2^-24 step, and never 1.0.
+    return static_cast<float>(engine()() >> 8) * (1.0f / 16777216.0f);
+}
+
+float Random::uniformMinus1To1() { return uniform01() * 2.0f - 1.0f; }
+
+int Random::intRange(int lo, int hi) {
+    if (hi <= lo) return lo;
+    std::uniform_int_distribution<int> d(lo, hi);
+    return d(engine());
+}
+
+long Random::lrand() { return lrand48(); }
+
+}  // namespace blib

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+namespace blib {
+
+// The engine's random sources: a uniform helper (a seeded Mersenne twister) and the C library's lrand48,
+// seeded together so that a run with a fixed seed repeats exactly.
+class Random final {
+public:
+    static void seed(uint32_t seed);
+    static uint32_t currentSeed();
+
+    static float uniform01();        // [0, 1)
+    static float uniformMinus1To1(); // [-1, 1)
+    static int intRange(int lo, int hi);  // uniform in [lo, hi], both included
+    static long lrand();             // lrand48(): [0, 2^31)
+};
+
+}  // namespace blib
