@@ -1,0 +1,233 @@
+#include "engine/core/Director.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/ActionManager.h"
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Renderer.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/Clock.h"
+
+namespace blib {
+namespace {
+Director* s_director = nullptr;
+// A windowed frame that took longer than this (a stall, a debugger) is counted as this long.
+constexpr double kMaxRealDelta = 0.1;
+}  // namespace
+
+Director* Director::getInstance() {
+    if (!s_director) s_director = new Director();
+    return s_director;
+}
+
+bool Director::exists() { return s_director != nullptr; }
+
+void Director::destroyInstance() {
+    if (!s_director) return;
+    s_director->purge();
+    delete s_director;
+    s_director = nullptr;
+}
+
+Director::Director()
+    : m_scheduler(std::make_unique<Scheduler>()),
+      m_actionManager(std::make_unique<ActionManager>()),
+      m_eventDispatcher(std::make_unique<EventDispatcher>()) {
+    m_scheduler->scheduleUpdate(m_actionManager.get(), Scheduler::PRIORITY_SYSTEM, false,
+                                [am = m_actionManager.get()](float dt) { am->update(dt); });
+    m_eventDispatcher->setSceneGraphRoots([this] {
+        std::vector<Node*> roots;
+        if (m_runningScene) roots.push_back(m_runningScene);
+        if (m_notificationNode) roots.push_back(m_notificationNode);
+        return roots;
+    });
+}
+
+Director::~Director() {
+    // Nodes still alive in the pool call back into the systems while they are freed.
+    AutoreleasePool::current().clear();
+    m_eventDispatcher->removeAllEventListeners();
+    m_actionManager->removeAllActions();
+    AutoreleasePool::current().clear();
+}
+
+void Director::setView(View* view) {
+    m_view = view;
+    if (m_view) setDesignResolutionSize(m_designSize.width, m_designSize.height);
+}
+
+Renderer* Director::getRenderer() const { return m_view ? m_view->getRenderer() : nullptr; }
+bool Director::isHeadless() const { return !m_view || m_view->isHeadless(); }
+
+Size Director::getFrameSize() const { return m_view ? m_view->getFrameSize() : m_designSize; }
+
+void Director::setDesignResolutionSize(float width, float height) {
+    m_designSize = {width, height};
+    const Size frame = getFrameSize();
+    m_fitScale = std::max(frame.width / width, frame.height / height);
+    m_visibleSize = {frame.width / m_fitScale, frame.height / m_fitScale};
+    m_visibleOrigin = {(width - m_visibleSize.width) / 2, (height - m_visibleSize.height) / 2};
+    if (m_view) m_view->setDesignResolution(m_designSize);
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (m_runningScene || m_nextScene) {
+        replaceScene(scene);
+        return;
+    }
+    pushScene(scene);
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) return;
+    scene->retain();
+    if (m_nextScene) m_nextScene->release();
+    m_nextScene = scene;
+    m_nextIsPush = true;
+    m_popPending = false;
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    if (m_sceneStack.empty() && !m_nextScene) {
+        pushScene(scene);
+        return;
+    }
+    scene->retain();
+    if (m_nextScene) m_nextScene->release();
+    m_nextScene = scene;
+    m_nextIsPush = false;
+    m_popPending = false;
+}
+
+void Director::popScene() {
+    if (m_nextScene) {
+        m_nextScene->release();
+        m_nextScene = nullptr;
+    }
+    m_popPending = true;
+}
+
+void Director::applyPendingScene() {
+    if (m_popPending) {
+        m_popPending = false;
+        if (m_sceneStack.size() <= 1) {
+            end();
+            return;
+        }
+        Scene* leaving = m_sceneStack.back();
+        m_sceneStack.pop_back();
+        leaving->onExitTransitionDidStart();
+        leaving->onExit();
+        leaving->cleanup();
+        leaving->release();
+        m_runningScene = m_sceneStack.back();
+        m_runningScene->onEnter();
+        m_runningScene->onEnterTransitionDidFinish();
+        return;
+    }
+    if (!m_nextScene) return;
+    Scene* next = m_nextScene;
+    m_nextScene = nullptr;
+    if (m_runningScene) {
+        Scene* leaving = m_runningScene;
+        leaving->onExitTransitionDidStart();
+        leaving->onExit();
+        if (!m_nextIsPush) {
+            leaving->cleanup();
+            m_sceneStack.pop_back();
+            leaving->release();
+        }
+    }
+    m_sceneStack.push_back(next);  // takes the pending reference
+    m_runningScene = next;
+    next->onEnter();
+    next->onEnterTransitionDidFinish();
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (node) node->retain();
+    if (m_notificationNode) {
+        if (m_notificationNode->isRunning()) m_notificationNode->onExit();
+        m_notificationNode->release();
+    }
+    m_notificationNode = node;
+}
+
+void Director::drawFrame(double dt) {
+    if (Clock::mode() == Clock::Mode::Virtual) Clock::advance(dt);
+    m_lastDelta = dt;
+    m_gameTime += dt;
+    applyPendingScene();
+    m_scheduler->update(static_cast<float>(dt));
+    if (Renderer* r = getRenderer()) {
+        r->beginFrame();
+        if (m_runningScene) m_runningScene->visit(r, AffineTransform::identity(), false);
+        if (m_notificationNode) m_notificationNode->visit(r, AffineTransform::identity(), false);
+        r->endFrame();
+    }
+    AutoreleasePool::current().clear();
+    ++m_totalFrames;
+}
+
+void Director::run(uint64_t maxFrames) {
+    using Steady = std::chrono::steady_clock;
+    auto last = Steady::now();
+    while (!m_ending) {
+        if (m_view && !m_view->pollEvents()) break;
+        if (m_beforeFrame) m_beforeFrame();
+        if (m_ending) break;
+        double dt = m_animationInterval;
+        if (!isHeadless()) {
+            auto now = Steady::now();
+            dt = std::min(kMaxRealDelta, std::chrono::duration<double>(now - last).count());
+            last = now;
+        }
+        drawFrame(dt);
+        if (m_view) m_view->present();
+        if (maxFrames && m_totalFrames >= maxFrames) break;
+        if (!isHeadless()) {
+            // Without vsync the frame would spin: wait out the rest of the interval.
+            auto busy = std::chrono::duration<double>(Steady::now() - last).count();
+            if (busy < m_animationInterval)
+                std::this_thread::sleep_for(std::chrono::duration<double>(m_animationInterval - busy));
+        }
+    }
+    purge();
+}
+
+void Director::setShutdownHooks(std::function<void()> first, std::function<void()> second) {
+    m_shutdownFirst = std::move(first);
+    m_shutdownSecond = std::move(second);
+}
+
+void Director::purge() {
+    if (m_purged) return;
+    m_purged = true;
+    if (m_shutdownFirst) m_shutdownFirst();
+    if (m_nextScene) {
+        m_nextScene->release();
+        m_nextScene = nullptr;
+    }
+    while (!m_sceneStack.empty()) {
+        Scene* s = m_sceneStack.back();
+        m_sceneStack.pop_back();
+        if (s->isRunning()) {
+            s->onExitTransitionDidStart();
+            s->onExit();
+        }
+        s->cleanup();
+        s->release();
+    }
+    m_runningScene = nullptr;
+    setNotificationNode(nullptr);
+    AutoreleasePool::current().clear();
+    m_view = nullptr;
+    if (m_shutdownSecond) m_shutdownSecond();
+}
+
+}  // namespace blib

@@ -1,0 +1,121 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Types.h"
+
+namespace blib {
+
+class ActionManager;
+class EventDispatcher;
+class Node;
+class Renderer;
+class Scene;
+class Scheduler;
+class View;
+
+// Owns the frame loop, the scene stack, the notification node and the engine's systems (scheduler,
+// action manager, event dispatcher). One frame: scene change (if one is pending), scheduled updates and
+// actions, drawing, then the autorelease pool is drained. Headless views get frames of exactly 1/60 s
+// back to back on the virtual clock; windowed views get the real elapsed time.
+class Director final {
+public:
+    static Director* getInstance();
+    static bool exists();
+    static void destroyInstance();
+
+    Scheduler* getScheduler() const { return m_scheduler.get(); }
+    ActionManager* getActionManager() const { return m_actionManager.get(); }
+    EventDispatcher* getEventDispatcher() const { return m_eventDispatcher.get(); }
+
+    // The view is owned by the host; it must outlive the frame loop.
+    void setView(View* view);
+    View* getView() const { return m_view; }
+    Renderer* getRenderer() const;
+    bool isHeadless() const;
+
+    // The design size, fitted to the frame with no border (scale to cover; the design size the game picks
+    // has the frame's aspect ratio, so nothing is cut off).
+    void setDesignResolutionSize(float width, float height);
+    Size getWinSize() const { return m_designSize; }
+    Size getVisibleSize() const { return m_visibleSize; }
+    Vec2 getVisibleOrigin() const { return m_visibleOrigin; }
+    Size getFrameSize() const;
+    // Design units per pixel is 1 / getFitScale().
+    float getFitScale() const { return m_fitScale; }
+    void setContentScaleFactor(float f) { m_contentScale = f; }
+    float getContentScaleFactor() const { return m_contentScale; }
+
+    void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
+    double getAnimationInterval() const { return m_animationInterval; }
+
+    // Scene stack. Changes take effect at the start of the next frame.
+    void runWithScene(Scene* scene);
+    void pushScene(Scene* scene);
+    void popScene();
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return m_runningScene; }
+    const std::vector<Scene*>& getSceneStack() const { return m_sceneStack; }
+    bool hasPendingScene() const { return m_nextScene != nullptr || m_popPending; }
+
+    // Drawn above every scene and hears touches first; it runs its entering only when told to.
+    void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return m_notificationNode; }
+
+    // One frame of `dt` seconds (the virtual clock advances by dt when it is in use).
+    void drawFrame(double dt);
+    // Runs frames until end() (or the view closes); `maxFrames` 0 means no limit.
+    void run(uint64_t maxFrames = 0);
+    // Asks the loop to stop after the current frame.
+    void end() { m_ending = true; }
+    bool isEnding() const { return m_ending; }
+    // Runs the first shutdown hook, resets the scenes and the notification node, drains the pool, lets go
+    // of the view, then runs the second hook. run() does this itself when the loop stops.
+    void purge();
+
+    // Called before every frame, before the scene change (a script drives input from here).
+    void setBeforeFrameHook(std::function<void()> fn) { m_beforeFrame = std::move(fn); }
+    void setShutdownHooks(std::function<void()> first, std::function<void()> second);
+
+    uint64_t getTotalFrames() const { return m_totalFrames; }
+    // Game seconds elapsed over all frames.
+    double getGameTime() const { return m_gameTime; }
+    double getLastDelta() const { return m_lastDelta; }
+
+private:
+    Director();
+    ~Director();
+    void applyPendingScene();
+
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<ActionManager> m_actionManager;
+    std::unique_ptr<EventDispatcher> m_eventDispatcher;
+    View* m_view = nullptr;
+
+    Size m_designSize{640, 960};
+    Size m_visibleSize{640, 960};
+    Vec2 m_visibleOrigin;
+    float m_fitScale = 1.0f;
+    float m_contentScale = 1.0f;
+    double m_animationInterval = 1.0 / 60.0;
+
+    std::vector<Scene*> m_sceneStack;  // retained
+    Scene* m_runningScene = nullptr;
+    Scene* m_nextScene = nullptr;      // retained while pending
+    bool m_nextIsPush = false;
+    bool m_popPending = false;
+    Node* m_notificationNode = nullptr;  // retained
+
+    std::function<void()> m_beforeFrame;
+    std::function<void()> m_shutdownFirst, m_shutdownSecond;
+    bool m_ending = false;
+    bool m_purged = false;
+    uint64_t m_totalFrames = 0;
+    double m_gameTime = 0;
+    double m_lastDelta = 0;
+};
+
+}  // namespace blib

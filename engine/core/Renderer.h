@@ -1,0 +1,46 @@
+#pragma once
+#include "engine/core/Types.h"
+
+namespace blib {
+
+// What the frame loop needs of a drawing back end (engine/render implements it over SDL2). Nodes that
+// draw talk to the concrete renderer of their module; the core only frames the work.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void beginFrame() = 0;
+    virtual void endFrame() = 0;
+};
+
+// Where frames go and where input comes from: a window, an offscreen surface, or nothing at all.
+class View {
+public:
+    virtual ~View() = default;
+    // Size of the drawing surface in pixels.
+    virtual Size getFrameSize() const = 0;
+    // Pumps platform events into the director (touches, keys, window state); false when the user closed
+    // the window.
+    virtual bool pollEvents() = 0;
+    // Presents the frame; a windowed view may wait here for vsync.
+    virtual void present() {}
+    // True when frames should follow the virtual clock back to back.
+    virtual bool isHeadless() const = 0;
+    // The renderer drawing into this view, or null when nothing is drawn.
+    virtual Renderer* getRenderer() { return nullptr; }
+    // The design size and the fit were chosen; the view maps between pixels and design units from now on.
+    virtual void setDesignResolution(Size /*design*/) {}
+};
+
+// A view with nothing behind it: no window, no pixels, no input but what a script injects.
+class NullView final : public View {
+public:
+    explicit NullView(Size frame) : m_frame(frame) {}
+    Size getFrameSize() const override { return m_frame; }
+    bool pollEvents() override { return true; }
+    bool isHeadless() const override { return true; }
+
+private:
+    Size m_frame;
+};
+
+}  // namespace blib
