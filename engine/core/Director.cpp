@@ -181,6 +181,12 @@ void Director::run(uint64_t maxFrames) {
         if (m_view && !m_view->pollEvents()) break;
         if (m_beforeFrame) m_beforeFrame();
         if (m_ending) break;
+        if (!m_animating) {
+            // In the background: keep listening for the way back, without drawing or burning CPU.
+            if (!isHeadless()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            last = Steady::now();
+            continue;
+        }
         double dt = m_animationInterval;
         if (!isHeadless()) {
             auto now = Steady::now();

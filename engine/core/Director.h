@@ -69,6 +69,10 @@ public:
     void drawFrame(double dt);
     // Runs frames until end() (or the view closes); `maxFrames` 0 means no limit.
     void run(uint64_t maxFrames = 0);
+    // The app went to the background: no frames are drawn (events are still pumped) until restarted.
+    void stopAnimation() { m_animating = false; }
+    void startAnimation() { m_animating = true; }
+    bool isAnimating() const { return m_animating; }
     // Asks the loop to stop after the current frame.
     void end() { m_ending = true; }
     bool isEnding() const { return m_ending; }
@@ -112,6 +116,7 @@ private:
     std::function<void()> m_beforeFrame;
     std::function<void()> m_shutdownFirst, m_shutdownSecond;
     bool m_ending = false;
+    bool m_animating = true;
     bool m_purged = false;
     uint64_t m_totalFrames = 0;
     double m_gameTime = 0;

@@ -12,9 +12,17 @@ public:
     virtual void endFrame() = 0;
 };
 
+// Bits per channel the game asks of the drawing surface before it is made.
+struct GLContextAttrs {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+};
+
 // Where frames go and where input comes from: a window, an offscreen surface, or nothing at all.
 class View {
 public:
+    static void setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs() = attrs; }
+    static GLContextAttrs getGLContextAttrs() { return contextAttrs(); }
+
     virtual ~View() = default;
     // Size of the drawing surface in pixels.
     virtual Size getFrameSize() const = 0;
@@ -29,6 +37,12 @@ public:
     virtual Renderer* getRenderer() { return nullptr; }
     // The design size and the fit were chosen; the view maps between pixels and design units from now on.
     virtual void setDesignResolution(Size /*design*/) {}
+
+private:
+    static GLContextAttrs& contextAttrs() {
+        static GLContextAttrs attrs;
+        return attrs;
+    }
 };
 
 // A view with nothing behind it: no window, no pixels, no input but what a script injects.

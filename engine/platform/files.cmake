@@ -1,1 +1,1 @@
-target_sources(${BLIB_MODULE} PRIVATE FileUtils.cpp Clock.cpp Random.cpp)
+target_sources(${BLIB_MODULE} PRIVATE FileUtils.cpp Clock.cpp Random.cpp MessageBox.cpp)

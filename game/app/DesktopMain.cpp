@@ -1,19 +1,236 @@
 #include "game/app/DesktopMain.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Director.h"
+#include "engine/core/Renderer.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/platform/Random.h"
+#include "game/app/GameApplication.h"
+#include "game/app/NativeEntry.h"
+#include "game/app/ProbeScene.h"
+#include "game/app/ScriptRunner.h"
+#include "host/Settings.h"
 
 namespace blib {
+namespace {
 
-int desktopMain(int argc, char** argv) {
+constexpr const char* kUsage = R"(usage: blib [options]
+  --headless            no window and no sound device; frames of 1/60 s back to back on a virtual clock
+  --frames N            stop after N frames
+  --script FILE         run a script; exit 0 when every expect held, 1 otherwise, 2 on a bad script
+  --screenshot FILE     write the last frame as PNG at exit
+  --window WxH          frame size in pixels (default: 9:16 fitted to the display; headless 640x1136)
+  --data-dir DIR        the writable folder (default $XDG_DATA_HOME/blib; or BLIB_DATA_DIR)
+  --resources DIR       where the game's resources are (default: Resources beside the binary)
+  --settings FILE       the settings file (default: settings.json among the resources)
+  --seed N              seeds the engine's random helper and lrand48
+  --clock T             the device clock starts at T seconds since the epoch (headless)
+  --level N             goes straight into stage N
+  --gallery             opens the engine's gallery scene instead of the game
+  --test-scene probe    opens the engine's input and timing probe scene instead of the game
+  --help, --version
+)";
+
+struct Options {
+    bool headless = false;
+    uint64_t frames = 0;
+    std::string script;
+    std::string screenshot;
+    std::optional<Size> window;
+    std::string dataDir;
+    std::string resources;
+    std::string settings;
+    std::optional<uint32_t> seed;
+    std::optional<double> clock;
+    std::optional<unsigned> level;
+    bool gallery = false;
+    std::string testScene;
+};
+
+// Exit code 2 and a message for a bad command line.
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "blib: %s\n(see blib --help)\n", message.c_str());
+    return 2;
+}
+
+bool parseUnsigned(const char* s, uint64_t& out) {
+    if (!s || !*s || *s == '-') return false;
+    char* end = nullptr;
+    out = std::strtoull(s, &end, 10);
+    return *end == '\0';
+}
+
+// Parses argv into `o`; returns -1 to go on, or the exit code to leave with.
+int parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
+        const std::string a = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)what;
+            return argv[++i];
+        };
+        uint64_t n = 0;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
             std::printf("blib %s\n", BLIB_VERSION);
             return 0;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--gallery") {
+            o.gallery = true;
+        } else if (a == "--frames") {
+            if (!parseUnsigned(value("N"), n)) return usageError("--frames needs a whole number");
+            o.frames = n;
+        } else if (a == "--seed") {
+            if (!parseUnsigned(value("N"), n) || n > 0xFFFFFFFFull) return usageError("--seed needs a 32-bit number");
+            o.seed = static_cast<uint32_t>(n);
+        } else if (a == "--level") {
+            if (!parseUnsigned(value("N"), n) || n == 0 || n > 0xFFFF) return usageError("--level needs a stage number");
+            o.level = static_cast<unsigned>(n);
+        } else if (a == "--clock") {
+            const char* v = value("T");
+            char* end = nullptr;
+            double t = v ? std::strtod(v, &end) : 0;
+            if (!v || *end) return usageError("--clock needs seconds since the epoch");
+            o.clock = t;
+        } else if (a == "--window") {
+            const char* v = value("WxH");
+            unsigned w = 0, h = 0;
+            char x = 0;
+            if (!v || std::sscanf(v, "%u%c%u", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
+                w > 16384 || h > 16384)
+                return usageError("--window needs a size like 720x1280");
+            o.window = Size(static_cast<float>(w), static_cast<float>(h));
+        } else if (a == "--script" || a == "--screenshot" || a == "--data-dir" || a == "--resources" ||
+                   a == "--settings" || a == "--test-scene") {
+            const char* v = value("value");
+            if (!v || !*v) return usageError(a + " needs a value");
+            if (a == "--script") o.script = v;
+            else if (a == "--screenshot") o.screenshot = v;
+            else if (a == "--data-dir") o.dataDir = v;
+            else if (a == "--resources") o.resources = v;
+            else if (a == "--settings") o.settings = v;
+            else o.testScene = v;
+        } else {
+            return usageError("unknown option " + a);
         }
     }
-    std::fprintf(stderr, "blib: the game is not built yet\n");
-    return 1;
+    if (!o.testScene.empty() && o.testScene != "probe") return usageError("unknown test scene " + o.testScene);
+    return -1;
+}
+
+std::string executableDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
+std::string writableDir(const Options& o) {
+    if (!o.dataDir.empty()) return o.dataDir;
+    if (const char* env = std::getenv("BLIB_DATA_DIR"); env && *env) return env;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/blib";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/blib";
+    return "./blib-data";
+}
+
+bool loadSettings(const Options& o, const std::string& resourceRoot) {
+    auto& settings = host::Settings::current();
+    const std::string path = o.settings.empty() ? resourceRoot + "/settings.json" : o.settings;
+    const std::string text = FileUtils::getInstance()->getStringFromFile(path);
+    std::string error;
+    if (text.empty()) {
+        if (!o.settings.empty()) {
+            std::fprintf(stderr, "blib: cannot read the settings file %s\n", path.c_str());
+            return false;
+        }
+    } else if (!settings.parse(text, &error)) {
+        std::fprintf(stderr, "blib: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    if (const char* url = std::getenv("BLIB_SERVER_URL"); url && *url) settings.serverUrl = url;
+    return true;
+}
+
+volatile std::sig_atomic_t s_stopRequested = 0;
+void onStopSignal(int) { s_stopRequested = 1; }
+
+}  // namespace
+
+int desktopMain(int argc, char** argv) {
+    Options o;
+    if (int code = parseOptions(argc, argv, o); code >= 0) return code;
+
+    ScriptRunner script;
+    if (!o.script.empty()) {
+        std::string error;
+        if (!script.load(o.script, error)) {
+            std::fprintf(stderr, "blib: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    const std::string resourceRoot = o.resources.empty() ? executableDir() + "/Resources" : o.resources;
+    auto* files = FileUtils::getInstance();
+    files->setDefaultResourceRoots({resourceRoot});
+    files->setWritablePath(writableDir(o));
+    if (!loadSettings(o, resourceRoot)) return 2;
+
+    if (o.headless) Clock::setMode(Clock::Mode::Virtual);
+    if (o.clock) Clock::setDeviceTime(*o.clock);
+    Random::seed(o.seed.value_or(static_cast<uint32_t>(Clock::deviceSeconds())));
+    MessageBox::setHeadless(o.headless);
+
+    std::unique_ptr<View> view;
+    if (o.headless) {
+        view = std::make_unique<NullView>(o.window.value_or(Size(640, 1136)));
+    } else {
+        std::fprintf(stderr, "blib: this build has no window yet; run with --headless\n");
+        return 2;
+    }
+
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+
+    std::unique_ptr<GameApplication> app(blibNativeStart(nullptr, nullptr));
+    Java_co_fennick_blib_ConnectivityBroadcastReceiver_nativeNetworkTypeChanged(nullptr, nullptr,
+                                                                                 host::Settings::current().networkType);
+    app->initGLContextAttrs();
+    auto* director = Director::getInstance();
+    director->setView(view.get());
+    if (!app->applicationDidFinishLaunching()) return 1;
+    if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
+
+    script.onNet = [](bool on) {
+        Java_co_fennick_blib_ConnectivityBroadcastReceiver_nativeNetworkTypeChanged(
+            nullptr, nullptr, on ? std::max(1, host::Settings::current().networkType) : 0);
+    };
+    const bool scripted = !o.script.empty();
+    director->setBeforeFrameHook([&] {
+        if (s_stopRequested) {
+            director->end();
+            return;
+        }
+        if (!scripted) return;
+        script.beforeFrame();
+        if (script.isAborted() || (script.isFinished() && o.frames == 0)) director->end();
+    });
+    director->run(o.frames);
+    Director::destroyInstance();
+    app.reset();
+    return scripted ? script.exitCode() : 0;
 }
 
 }  // namespace blib

@@ -1,0 +1,22 @@
+#include "game/app/NativeEntry.h"
+
+#include <cstdio>
+
+#include "game/app/GameApplication.h"
+#include "game/progress/Net.h"
+#include "host/TalkingData.h"
+
+extern "C" {
+void Java_co_fennick_blib_ConnectivityBroadcastReceiver_nativeNetworkTypeChanged(void*, void*, int type) {
+    Net::_netType = type;
+}
+
+void Java_co_fennick_blib_GamesparkSDK_nativeLoginSuccess(void*, void*) {}
+void Java_co_fennick_blib_GamesparkSDK_nativeLogoutSuccess(void*, void*) {}
+}
+
+GameApplication* blibNativeStart(void* env, void*) {
+    std::fprintf(stderr, "main: native library started\n");
+    TDGAJniHelper::setJavaVM(env);
+    return new GameApplication();
+}

@@ -1,0 +1,24 @@
+#include "game/app/SdkCall.h"
+
+#include "host/SFGameNativeInterface.h"
+
+namespace {
+// Holds the game's callable for the publisher's exit answer.
+class EasyExitCallBack final : public SFNativeGameExitCallBack {
+public:
+    explicit EasyExitCallBack(std::function<void()> fn) : m_fn(std::move(fn)) {}
+    void onGameExit(bool exit) override {
+        if (exit && m_fn) m_fn();
+    }
+
+private:
+    std::function<void()> m_fn;
+};
+}  // namespace
+
+void SdkCall::viewMoreGames() { SFGameNativeInterface::viewMoreGames(); }
+
+void SdkCall::exit(std::function<void()> onConfirmed) {
+    SFGameNativeInterface::setSFGameExitCallBack(new EasyExitCallBack(std::move(onConfirmed)));
+    SFGameNativeInterface::onExit();
+}

@@ -1,0 +1,10 @@
+#pragma once
+#include <functional>
+
+// The bridge to the publisher SDK.
+class SdkCall final {
+public:
+    static void viewMoreGames();
+    // Shows the publisher's exit confirmation; `onConfirmed` runs only when the player confirms.
+    static void exit(std::function<void()> onConfirmed);
+};

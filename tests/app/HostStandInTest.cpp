@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cjson/cJSON.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/MessageBox.h"
+#include "game/app/SdkCall.h"
+#include "host/AnalyticsLog.h"
+#include "host/ShareSDK.h"
+#include "host/TalkingData.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class HostStandInTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("blib-host-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        blib::FileUtils::getInstance()->setWritablePath(dir.string());
+        blib::host::AnalyticsLog::clearRecent();
+        blib::MessageBox::setHeadless(true);
+    }
+    void TearDown() override {
+        blib::Director::destroyInstance();
+        fs::remove_all(dir);
+    }
+    std::vector<std::string> lines(const char* file) {
+        std::ifstream in(dir / file);
+        std::vector<std::string> out;
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+    fs::path dir;
+};
+
+std::string field(const std::string& json, const char* key) {
+    cJSON* j = cJSON_Parse(json.c_str());
+    const cJSON* v = cJSON_GetObjectItemCaseSensitive(j, key);
+    std::string out = cJSON_IsString(v) ? v->valuestring : cJSON_IsNumber(v) ? std::to_string(v->valueint) : "";
+    cJSON_Delete(j);
+    return out;
+}
+}  // namespace
+
+TEST_F(HostStandInTest, EachAnalyticsCallIsOneJsonLine) {
+    TDCCMission::onBegin("12");
+    EventParamMap params{{"item_name", "Line"}, {"stage_id", "3"}};
+    TDCCTalkingDataGA::onEvent("use_item_entry", &params);
+    TDCCItem::onPurchase("continue_to_battle", 1, 60);
+    TDCCAccount::setAccount(TDCCTalkingDataGA::getDeviceId());
+    auto got = lines("analytics.jsonl");
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(field(got[0], "mission"), "12");
+    EXPECT_EQ(field(got[1], "event"), "use_item_entry");
+    EXPECT_NE(got[1].find("\"item_name\":\"Line\""), std::string::npos);
+    EXPECT_EQ(field(got[2], "item"), "continue_to_battle");
+    EXPECT_EQ(field(got[3], "account").size(), 32u);  // the device id
+    EXPECT_EQ(blib::host::AnalyticsLog::recent(), got);
+}
+
+TEST_F(HostStandInTest, RecentAnalyticsKeepTheLastFifty) {
+    for (int i = 0; i < 60; ++i) TDCCMission::onBegin(std::to_string(i).c_str());
+    const auto& recent = blib::host::AnalyticsLog::recent();
+    ASSERT_EQ(recent.size(), 50u);
+    EXPECT_EQ(field(recent.front(), "mission"), "10");
+    EXPECT_EQ(lines("analytics.jsonl").size(), 60u);
+}
+
+namespace {
+std::vector<int> s_outcomes;
+void onShared(cn::sharesdk::C2DXResponseState state, cn::sharesdk::C2DXPlatType, cn::sharesdk::C2DXDictionary*,
+              cn::sharesdk::C2DXDictionary*) {
+    s_outcomes.push_back(state);
+}
+}  // namespace
+
+TEST_F(HostStandInTest, AShareReportsItsOutcomeOnceOnTheNextFrame) {
+    using namespace cn::sharesdk;
+    s_outcomes.clear();
+    C2DXShareSDK::open("4b1d9e07c2a3", false);
+    blib::host::ShareKitDesktop::setScriptedOutcome(C2DXResponseStateCancel, C2DXPlatTypeAny);
+    C2DXShareSDK::showShareMenu(nullptr, {{"title", "blib"}, {"url", "http://x/?a=1&b=2"}}, 100, 100, 4, onShared);
+    EXPECT_TRUE(s_outcomes.empty());  // never inside the call
+    for (int i = 0; i < 3; ++i) blib::Director::getInstance()->drawFrame(1.0 / 60);
+    EXPECT_EQ(s_outcomes, (std::vector<int>{C2DXResponseStateCancel}));
+    auto shared = lines("shares.jsonl");
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_NE(shared[0].find("\"url\":\"http://x/?a=1&b=2\""), std::string::npos);
+    blib::host::ShareKitDesktop::setScriptedOutcome(C2DXResponseStateSuccess, C2DXPlatTypeWeixiSession);
+}
+
+TEST_F(HostStandInTest, ExitConfirmationRunsTheCallableOnlyOnYes) {
+    int quits = 0;
+    blib::MessageBox::pushScriptedAnswer(1);  // "Keep playing"
+    SdkCall::exit([&] { ++quits; });
+    EXPECT_EQ(quits, 0);
+    SdkCall::exit([&] { ++quits; });  // headless default: the first button, quit
+    EXPECT_EQ(quits, 1);
+}

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/platform/FileUtils.h"
+#include "game/app/GameApplication.h"
+
+TEST(ScreenFitTest, DesignSizeForFrames) {
+    struct Case {
+        float w, h, designW, designH;
+    } cases[] = {
+        {720, 1280, 640, 640 / 0.5625f},  // narrower than 2:3: 640 wide
+        {768, 1024, 720, 960},            // wider: 960 high
+        {640, 960, 640, 960},             // exactly 2:3
+        {1080, 2400, 640, 640 / 0.45f},
+        {1280, 720, 960 * 1280 / 720.0f, 960},
+    };
+    for (const auto& c : cases) {
+        DesignSize d = designSizeForFrame(c.w, c.h);
+        EXPECT_FLOAT_EQ(d.width, c.designW) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(d.height, c.designH) << c.w << "x" << c.h;
+    }
+}
+
+TEST(ScreenFitTest, CopyToWritableFolderCopiesOnce) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("blib-copy-" + std::to_string(::getpid()));
+    fs::create_directories(root / "res");
+    auto* files = blib::FileUtils::getInstance();
+    files->setSearchPaths({(root / "res").string()});
+    files->setWritablePath((root / "data").string());
+    blib::FileUtils::writeStringToFile("first", (root / "res" / "icon.png").string());
+
+    copyFileToWritablePath("icon.png");
+    EXPECT_EQ(files->getStringFromFile((root / "data" / "icon.png").string()), "first");
+    blib::FileUtils::writeStringToFile("second", (root / "res" / "icon.png").string());
+    copyFileToWritablePath("icon.png");
+    EXPECT_EQ(files->getStringFromFile((root / "data" / "icon.png").string()), "first");
+
+    copyFileToWritablePath("missing.png");  // a missing asset leaves an empty file
+    EXPECT_TRUE(fs::exists(root / "data" / "missing.png"));
+    EXPECT_EQ(fs::file_size(root / "data" / "missing.png"), 0u);
+    fs::remove_all(root);
+}
