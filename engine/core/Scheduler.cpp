@@ -121,6 +121,18 @@ std::set<void*> Scheduler::pauseAllTargets() {
     return paused;
 }
 
+std::set<void*> Scheduler::pauseAllTargetsWithMinPriority(int minPriority) {
+    std::set<void*> targets;
+    for (auto& u : m_updates)
+        if (!u->dead && u->priority >= minPriority) targets.insert(u->target);
+    for (auto& t : m_timers)
+        if (!t->dead) targets.insert(t->target);
+    std::set<void*> paused;
+    for (void* t : targets)
+        if (m_pausedTargets.insert(t).second) paused.insert(t);
+    return paused;
+}
+
 void Scheduler::resumeTargets(const std::set<void*>& targets) {
     for (void* t : targets) m_pausedTargets.erase(t);
 }

@@ -51,6 +51,9 @@ public:
     bool isTargetPaused(void* target) const;
     // Pauses every target that is not already paused and returns the set, to be given back to resumeTargets.
     std::set<void*> pauseAllTargets();
+    // The same, limited to the targets of timers and of per-frame updates of `minPriority` or higher: the
+    // engine's own systems (negative priorities) keep running.
+    std::set<void*> pauseAllTargetsWithMinPriority(int minPriority);
     void resumeTargets(const std::set<void*>& targets);
     // Every target that has an update or a timer.
     std::set<void*> allTargets() const;
