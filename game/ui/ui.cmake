@@ -1,1 +1,1 @@
-target_sources(${BLIB_MODULE} PRIVATE HelperEvents.cpp Pages.cpp)
+target_sources(${BLIB_MODULE} PRIVATE HelperEvents.cpp Pages.cpp Stopwatch.cpp)
