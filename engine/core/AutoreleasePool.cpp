@@ -24,8 +24,7 @@ AutoreleasePool& AutoreleasePool::current() {
     auto& stack = poolStack();
     if (stack.empty()) {
         // The process-wide pool; the frame loop drains it after every frame.
-        static AutoreleasePool* root = new AutoreleasePool();
-        (void)root;
+        static AutoreleasePool root;
     }
     return *stack.back();
 }
