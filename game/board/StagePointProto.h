@@ -1,0 +1,27 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One point of the home map, stage or gate; copied by value.
+struct STAGE_POINT_PROTO {
+    uint32_t stageId = 0;     // 0 marks a gate
+    uint32_t idx = 0;         // position in the map, from the file's order
+    float x = 0;              // map units
+    float y = 0;              // map units, 0 = bottom of the map
+    uint32_t needStars = 0;   // gate: stars that open it
+    uint32_t unlockCoin = 0;  // gate: coins that open it instead
+
+    bool operator==(const STAGE_POINT_PROTO&) const = default;
+};
+
+// The map points in map order; "CurStageIdx" is a position in this list.
+extern std::vector<STAGE_POINT_PROTO> s_pointProtos;
+
+// The most points a map may hold: positions are kept in 8 bits elsewhere.
+inline constexpr size_t kMaxMapPoints = 255;
+
+// Reads the bytes of "waypoints.cfg" into `out`, replacing its content. On any fault of the file it returns
+// false with `out` empty and the reason in `why`; it never reads outside `data`.
+bool readStagePoints(const uint8_t* data, size_t size, std::vector<STAGE_POINT_PROTO>& out, std::string& why);
