@@ -86,9 +86,13 @@ std::string HostApp::getDeviceId() {
     return s_deviceId = id;
 }
 
-std::string HostApp::getMAC() { return "02:00:00:00:00:00"; }
+std::string HostApp::getMAC() {
+    return "02:00:00:00:00:00";
+}
 
-std::string HostApp::getVersion() { return BLIB_VERSION; }
+std::string HostApp::getVersion() {
+    return BLIB_VERSION;
+}
 
 std::string HostApp::getMetaData(const std::string& name) {
     const auto& meta = Settings::current().meta;
@@ -110,8 +114,12 @@ bool HostApp::openUrl(const std::string& url) {
     return true;
 }
 
-void HostApp::setUrlOpener(const std::string& program) { s_opener = program; }
+void HostApp::setUrlOpener(const std::string& program) {
+    s_opener = program;
+}
 
-void HostApp::resetDeviceId() { s_deviceId.clear(); }
+void HostApp::resetDeviceId() {
+    s_deviceId.clear();
+}
 
 }  // namespace blib::host

@@ -9,13 +9,16 @@
 #include <optional>
 #include <string>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Renderer.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Random.h"
+#include "game/app/DumpKeys.h"
 #include "game/app/GameApplication.h"
 #include "game/app/NativeEntry.h"
 #include "game/app/ProbeScene.h"
@@ -210,6 +213,12 @@ int desktopMain(int argc, char** argv) {
     app->initGLContextAttrs();
     auto* director = Director::getInstance();
     director->setView(view.get());
+    AudioEngine::init(o.headless);
+    // Sounds follow game time: the engine advances with the frame's dt, before anything else runs.
+    static int audioClock = 0;
+    director->getScheduler()->scheduleUpdate(&audioClock, Scheduler::PRIORITY_SYSTEM + 1, false,
+                                             [](float dt) { AudioEngine::update(dt); });
+    registerGameDumpKeys();
     if (!app->applicationDidFinishLaunching()) return 1;
     if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
 
@@ -229,6 +238,7 @@ int desktopMain(int argc, char** argv) {
     });
     director->run(o.frames);
     Director::destroyInstance();
+    AudioEngine::end();
     app.reset();
     return scripted ? script.exitCode() : 0;
 }

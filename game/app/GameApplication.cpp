@@ -4,7 +4,16 @@
 #include "engine/core/Renderer.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/FileUtils.h"
+#include "game/app/Audio.h"
+#include "game/app/SdkCall.h"
 #include "game/board/HexGrid.h"
+#include "game/board/Stage.h"
+#include "game/progress/Hosts.h"
+#include "game/progress/LifeTimer.h"
+#include "game/progress/Net.h"
+#include "game/progress/UserData.h"
+#include "game/ui/Pages.h"
+#include "host/TalkingData.h"
 #include "host/Settings.h"
 #include "host/ShareSDK.h"
 
@@ -44,24 +53,93 @@ void copyFileToWritablePath(const char* name) {
     blib::FileUtils::writeDataToFile(files->getDataFromFile(name), target);
 }
 
+void GameApplication::resetDailySignIn(unsigned today) {
+    UserData* data = UserData::getInstance();
+    const uint32_t signedDays = data->getSignedDay();
+    const uint32_t last = data->getLastSignTime();
+    // Unsigned on purpose: a clock set before the last sign-in wraps round and counts as days passed.
+    if (static_cast<uint32_t>(today - last) > 1 || signedDays > 7) {
+        data->setSignedDay(0);
+        data->setLastSignTime(0);
+    }
+    if (today != last && signedDays > 6) {
+        data->setSignedDay(0);
+        data->setLastSignTime(0);
+    }
+}
+
+void GameApplication::installShutdownHooks() {
+    blib::Director::getInstance()->setShutdownHooks(
+        [] {
+            auto* director = blib::Director::getInstance();
+            if (blib::Node* note = director->getNotificationNode()) {
+                if (note->isRunning()) note->onExit();
+                director->setNotificationNode(nullptr);
+            }
+            if (UserData* data = UserData::getInstance()) data->saveAll();
+        },
+        [] {
+            UserData::destory_instance();
+            Audio::destory_instance();
+            Pages::destory_instance();
+            Hosts::destory_instance();
+            Net::destory_instance();
+            // The tutorial manager goes last, when it lands.
+        });
+}
+
 bool GameApplication::applicationDidFinishLaunching() {
     auto* files = blib::FileUtils::getInstance();
     files->addSearchPath("../../Resources/", true);
     files->addSearchPath("../Resources/");
     files->addSearchPath("Resources/");
     copyFileToWritablePath("icon.png");
+
+    Net::create_instance();
+    Hosts::create_instance();
+    Audio::create_instance();
+    Pages::create_instance();
+    UserData::create_instance();
+    UserData::getInstance()->loadAll();
+
+    // The tutorial manager is created here when it lands.
     crePosTbl();
+    SdkCall::init();
+    // The battle effect frames load here (Helper::initFightBlibEffFrames) when the fight sheet lands.
     cn::sharesdk::C2DXShareSDK::open(blib::host::Settings::current().shareAppKey.c_str(), false);
     initPlatformConfig();
+    installShutdownHooks();
     AdjustScreen();
     blib::Director::getInstance()->setAnimationInterval(1.0 / 60.0);
+    Audio::getInstance()->applyStoredSwitches();
+
+    Stage::loadAllStagePoints();
+    Stage::loadAllStageProto();
+    // The item table, the sign-in rewards and the share content load here as their pages land.
+    resetDailySignIn(Hosts::getDays(Hosts::getInstance()->getTime(), 0));
+
+    auto* scheduler = blib::Director::getInstance()->getScheduler();
+    scheduler->schedule([](float dt) { lifeTimerTick(dt); }, this, 1.0f, false, "life_timer");
+    lifeTimerTick();
+
     // The logo scene takes this place when the start scenes land.
     auto* boot = blib::Scene::create();
     boot->setSceneName("boot");
     blib::Director::getInstance()->runWithScene(boot);
+    TDCCAccount::setAccount(TDCCTalkingDataGA::getDeviceId());
     return true;
 }
 
-void GameApplication::applicationDidEnterBackground() { blib::Director::getInstance()->stopAnimation(); }
+void GameApplication::applicationDidEnterBackground() {
+    if (Audio* audio = Audio::getInstance()) {
+        audio->stopSound();
+        audio->pauseMusic();
+    }
+    blib::Director::getInstance()->stopAnimation();
+    if (UserData* data = UserData::getInstance()) data->saveAll();
+}
 
-void GameApplication::applicationWillEnterForeground() { blib::Director::getInstance()->startAnimation(); }
+void GameApplication::applicationWillEnterForeground() {
+    if (Audio* audio = Audio::getInstance(); audio && audio->isMusicOn()) audio->resumeMusic();
+    blib::Director::getInstance()->startAnimation();
+}

@@ -18,6 +18,12 @@ public:
     static void AdjustScreen();
     // Configures the sharing kit's two WeChat targets.
     static void initPlatformConfig();
+    // Launch step 12: ends a sign-in cycle that a missed day broke or that was completed on an earlier day.
+    // `today` is the game clock's day number.
+    static void resetDailySignIn(unsigned today);
+
+private:
+    static void installShutdownHooks();
 };
 
 // The design size the fit gives for a frame of the given size (pixels).

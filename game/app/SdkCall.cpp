@@ -1,5 +1,6 @@
 #include "game/app/SdkCall.h"
 
+#include "game/progress/UserData.h"
 #include "host/SFGameNativeInterface.h"
 
 namespace {
@@ -15,6 +16,8 @@ private:
     std::function<void()> m_fn;
 };
 }  // namespace
+
+void SdkCall::init() { UserData::getInstance()->setMusic(SFGameNativeInterface::isMusicEnabled() ? 1 : 0); }
 
 void SdkCall::viewMoreGames() { SFGameNativeInterface::viewMoreGames(); }
 

@@ -1,0 +1,250 @@
+#include "engine/audio/AudioEngine.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "engine/audio/Mixer.h"
+
+namespace blib {
+
+namespace {
+// Sums of 1/60 s drift from the exact value by far less than this; one sample at 44.1 kHz is 23 us.
+constexpr double kTimeSlack = 1e-6;
+
+struct Sound {
+    std::string file;
+    bool loop = false;
+    bool music = false;
+    int channel = -1;      // device mode, effects only
+    double endTime = 0;    // headless: engine time at which a non-looping sound ends
+    double pausedAt = 0;   // headless: engine time of the pause
+    bool paused = false;
+    AudioEngine::FinishCallback callback;
+};
+
+struct Engine {
+    Mixer mixer;
+    bool headless = false;
+    double time = 0;
+    int musicId = AudioEngine::INVALID_AUDIO_ID;
+    std::map<int, Sound> sounds;  // by id, which is the order of starting
+};
+
+std::unique_ptr<Engine> s_engine;
+// Across engines too, so that an id kept from before an init() never names a newer sound.
+int s_nextId = 0;
+
+Sound* find(int id) {
+    if (!s_engine) return nullptr;
+    auto it = s_engine->sounds.find(id);
+    return it == s_engine->sounds.end() ? nullptr : &it->second;
+}
+
+int add(Sound sound) {
+    const int id = s_nextId++;
+    if (sound.music) s_engine->musicId = id;
+    s_engine->sounds.emplace(id, std::move(sound));
+    return id;
+}
+
+// The record goes before the callback runs, so the callback may play, stop or uncache freely.
+void finish(int id) {
+    auto it = s_engine->sounds.find(id);
+    if (it == s_engine->sounds.end()) return;  // stopped after the mixer ended it
+    AudioEngine::FinishCallback callback = std::move(it->second.callback);
+    const std::string file = std::move(it->second.file);
+    if (s_engine->musicId == id) s_engine->musicId = AudioEngine::INVALID_AUDIO_ID;
+    s_engine->sounds.erase(it);
+    if (callback) callback(id, file);
+}
+
+std::vector<int> dueHeadless() {
+    std::vector<std::pair<double, int>> due;
+    for (auto& [id, s] : s_engine->sounds)
+        if (!s.loop && !s.paused && s_engine->time + kTimeSlack >= s.endTime) due.emplace_back(s.endTime, id);
+    std::sort(due.begin(), due.end());
+    std::vector<int> ids;
+    ids.reserve(due.size());
+    for (auto& d : due) ids.push_back(d.second);
+    return ids;
+}
+
+void setPaused(int id, Sound& s, bool pause) {
+    if (s.paused == pause) return;
+    s.paused = pause;
+    Engine& e = *s_engine;
+    if (e.headless) {
+        if (pause)
+            s.pausedAt = e.time;
+        else
+            s.endTime += e.time - s.pausedAt;
+    } else if (s.music) {
+        e.mixer.pauseMusic(id, pause);
+    } else {
+        e.mixer.pauseChannel(s.channel, id, pause);
+    }
+}
+}  // namespace
+
+bool AudioEngine::init(bool headless) {
+    end();
+    s_engine = std::make_unique<Engine>();
+    s_engine->headless = headless;
+    return s_engine->mixer.open(headless);
+}
+
+void AudioEngine::end() {
+    if (!s_engine) return;
+    s_engine->sounds.clear();
+    s_engine->mixer.close();
+    s_engine.reset();
+}
+
+bool AudioEngine::isInitialized() { return s_engine && s_engine->mixer.isOpen(); }
+bool AudioEngine::isHeadless() { return s_engine && s_engine->headless; }
+std::string AudioEngine::getDriverName() { return s_engine ? s_engine->mixer.driverName() : std::string(); }
+bool AudioEngine::isFallback() { return s_engine && s_engine->mixer.fellBack(); }
+
+int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
+    if (!isInitialized()) return INVALID_AUDIO_ID;
+    Engine& e = *s_engine;
+    Mix_Chunk* chunk = e.mixer.chunk(file);
+    if (!chunk) return INVALID_AUDIO_ID;
+    Sound sound;
+    sound.file = file;
+    sound.loop = loop;
+    if (e.headless) {
+        sound.endTime = e.time + e.mixer.chunkSeconds(chunk);
+    } else {
+        sound.channel = e.mixer.playChunk(s_nextId, chunk, loop, volume);
+        if (sound.channel < 0) return INVALID_AUDIO_ID;
+    }
+    return add(std::move(sound));
+}
+
+int AudioEngine::playMusic(const std::string& file, bool loop, float volume) {
+    if (!isInitialized()) return INVALID_AUDIO_ID;
+    Engine& e = *s_engine;
+    if (e.musicId != INVALID_AUDIO_ID) stop(e.musicId);
+    Sound sound;
+    sound.file = file;
+    sound.loop = loop;
+    sound.music = true;
+    if (e.headless) {
+        const double length = e.mixer.streamSeconds(file);
+        if (length < 0) return INVALID_AUDIO_ID;
+        sound.endTime = e.time + length;
+    } else if (!e.mixer.playMusic(s_nextId, file, loop, volume)) {
+        return INVALID_AUDIO_ID;
+    }
+    return add(std::move(sound));
+}
+
+void AudioEngine::stop(int id) {
+    Sound* s = find(id);
+    if (!s) return;
+    const bool music = s->music;
+    const int channel = s->channel;
+    // Forget the sound first: the halt below reports it as ended, and that report must find nothing.
+    if (s_engine->musicId == id) s_engine->musicId = INVALID_AUDIO_ID;
+    s_engine->sounds.erase(id);
+    if (s_engine->headless) return;
+    if (music)
+        s_engine->mixer.haltMusic(id);
+    else
+        s_engine->mixer.haltChannel(channel, id);
+}
+
+void AudioEngine::stopAll() {
+    if (!s_engine) return;
+    std::vector<int> ids = getPlayingIds();
+    for (int id : ids) stop(id);
+}
+
+void AudioEngine::pause(int id) {
+    if (Sound* s = find(id)) setPaused(id, *s, true);
+}
+
+void AudioEngine::resume(int id) {
+    if (Sound* s = find(id)) setPaused(id, *s, false);
+}
+
+void AudioEngine::pauseAll() {
+    if (!s_engine) return;
+    for (auto& [id, s] : s_engine->sounds) setPaused(id, s, true);
+}
+
+void AudioEngine::resumeAll() {
+    if (!s_engine) return;
+    for (auto& [id, s] : s_engine->sounds) setPaused(id, s, false);
+}
+
+void AudioEngine::setFinishCallback(int id, FinishCallback callback) {
+    if (Sound* s = find(id)) s->callback = std::move(callback);
+}
+
+bool AudioEngine::preload(const std::string& file) { return isInitialized() && s_engine->mixer.chunk(file); }
+
+void AudioEngine::uncache(const std::string& file) {
+    if (!s_engine) return;
+    std::vector<int> ids;
+    for (auto& [id, s] : s_engine->sounds)
+        if (!s.music && s.file == file) ids.push_back(id);
+    for (int id : ids) stop(id);
+    s_engine->mixer.uncache(file);
+}
+
+void AudioEngine::uncacheAll() {
+    if (!s_engine) return;
+    std::vector<int> ids;
+    for (auto& [id, s] : s_engine->sounds)
+        if (!s.music) ids.push_back(id);
+    for (int id : ids) stop(id);
+    s_engine->mixer.uncacheAll();
+}
+
+double AudioEngine::getDuration(const std::string& file) {
+    if (!isInitialized()) return -1.0;
+    Mixer& mixer = s_engine->mixer;
+    // A cached effect knows its length; anything else is measured as a stream rather than decoded whole.
+    if (mixer.hasChunk(file)) return mixer.chunkSeconds(mixer.chunk(file));
+    return mixer.streamSeconds(file);
+}
+
+AudioEngine::AudioState AudioEngine::getState(int id) {
+    const Sound* s = find(id);
+    if (!s) return AudioState::Error;
+    return s->paused ? AudioState::Paused : AudioState::Playing;
+}
+
+std::string AudioEngine::getFile(int id) {
+    const Sound* s = find(id);
+    return s ? s->file : std::string();
+}
+
+bool AudioEngine::isMusic(int id) {
+    const Sound* s = find(id);
+    return s && s->music;
+}
+
+std::vector<int> AudioEngine::getPlayingIds() {
+    std::vector<int> ids;
+    if (!s_engine) return ids;
+    for (auto& [id, s] : s_engine->sounds) ids.push_back(id);
+    return ids;
+}
+
+void AudioEngine::update(double dt) {
+    if (!s_engine) return;
+    s_engine->time += dt;
+    const std::vector<int> ended = s_engine->headless ? dueHeadless() : s_engine->mixer.takeFinished();
+    for (int id : ended) {
+        if (!s_engine) return;  // a callback ended the engine
+        finish(id);
+    }
+}
+
+double AudioEngine::getTime() { return s_engine ? s_engine->time : 0.0; }
+
+}  // namespace blib

@@ -1,0 +1,69 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace blib {
+
+// Plays sound files by name (found through FileUtils) and hands out an id per playing sound. Effects are
+// decoded whole and cached (preload); music is streamed, one track at a time, and shares the id space and
+// the controls. All calls and all finish callbacks are on the main thread; update() delivers the
+// callbacks once per frame.
+//
+// Headless, no device is opened for playing: the dummy driver only decodes, and a sound of length L
+// started at engine time t finishes in the first update() whose engine time is >= t + L. The engine time
+// is the sum of the dt passed to update(), so the frame loop should call update() with the frame's dt
+// once per frame, before anything that may start a sound runs in that frame.
+class AudioEngine final {
+public:
+    static constexpr int INVALID_AUDIO_ID = -1;
+    enum class AudioState { Error = -1, Playing, Paused };
+    // Runs only when the sound plays to its end, never when it is stopped or uncached.
+    using FinishCallback = std::function<void(int id, const std::string& file)>;
+
+    // A real device when one opens, the dummy driver when none does; headless never opens a real one.
+    // false when not even the dummy driver opens: every play then fails.
+    static bool init(bool headless);
+    // Stops everything without callbacks and closes the device.
+    static void end();
+    static bool isInitialized();
+    static bool isHeadless();
+    // The SDL audio driver in use ("dummy", "pulseaudio", ...), and whether it stands in for a real
+    // device that would not open.
+    static std::string getDriverName();
+    static bool isFallback();
+
+    // INVALID_AUDIO_ID when the file is missing, does not decode or the engine is not initialised.
+    static int play2d(const std::string& file, bool loop = false, float volume = 1.0f);
+    // Streams the file; a music track still playing ends as if stopped.
+    static int playMusic(const std::string& file, bool loop = true, float volume = 1.0f);
+
+    static void stop(int id);
+    static void stopAll();
+    static void pause(int id);
+    static void pauseAll();
+    static void resume(int id);
+    static void resumeAll();
+    static void setFinishCallback(int id, FinishCallback callback);
+
+    // Decodes an effect ahead of its first play; false when it cannot be decoded.
+    static bool preload(const std::string& file);
+    // Stops the effects playing the file, then frees it.
+    static void uncache(const std::string& file);
+    static void uncacheAll();
+
+    // Seconds, from the decoded data; -1 when the file does not decode.
+    static double getDuration(const std::string& file);
+    static AudioState getState(int id);
+    // "" for an id that is not playing.
+    static std::string getFile(int id);
+    static bool isMusic(int id);
+    // Playing and paused ids, oldest first.
+    static std::vector<int> getPlayingIds();
+
+    static void update(double dt);
+    // Seconds of update() since init().
+    static double getTime();
+};
+
+}  // namespace blib

@@ -1,0 +1,124 @@
+#include "game/app/Audio.h"
+
+#include <cjson/cJSON.h>
+
+#include "engine/audio/AudioEngine.h"
+#include "game/app/Dump.h"
+#include "game/progress/UserData.h"
+
+using blib::AudioEngine;
+
+namespace {
+constexpr int kMaxSounds = 4;
+
+bool valid(int id) { return id != AudioEngine::INVALID_AUDIO_ID; }
+
+void releaseSound() {
+    if (Audio::s_soundRef > 0) --Audio::s_soundRef;
+}
+}  // namespace
+
+Audio* Audio::s_instance = nullptr;
+int Audio::s_soundRef = 0;
+
+Audio* Audio::create_instance() {
+    if (!s_instance) {
+        s_instance = new Audio();
+        Dump::setProvider("audio", [] { return s_instance ? s_instance->dumpJson() : nullptr; });
+    }
+    return s_instance;
+}
+
+Audio* Audio::getInstance() { return s_instance; }
+
+void Audio::destory_instance() {
+    Dump::removeProvider("audio");
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+void Audio::playMusic(const std::string& file, bool loop) {
+    if (valid(m_musicId) && !m_musicFile.empty()) AudioEngine::stop(m_musicId);
+    m_musicFile = file;
+    m_musicId = AudioEngine::INVALID_AUDIO_ID;
+    if (!m_musicOn) return;
+    const int id = AudioEngine::playMusic(file, loop, 1.0f);
+    if (valid(id)) m_musicId = id;
+}
+
+void Audio::stopMusic() {
+    if (valid(m_musicId)) AudioEngine::stop(m_musicId);
+}
+
+void Audio::pauseMusic() {
+    if (valid(m_musicId)) AudioEngine::pause(m_musicId);
+}
+
+void Audio::resumeMusic() {
+    if (m_musicOn && valid(m_musicId)) AudioEngine::resume(m_musicId);
+}
+
+void Audio::playSound(const std::string& file) {
+    if (!m_soundOn || s_soundRef >= kMaxSounds) return;
+    const int id = AudioEngine::play2d(file, false, 1.0f);
+    if (!valid(id)) return;
+    ++s_soundRef;
+    m_soundIds.push_back(id);
+    // Only the static count is touched, so a sound outliving the singleton is harmless.
+    AudioEngine::setFinishCallback(id, [](int, const std::string&) { releaseSound(); });
+}
+
+void Audio::stopSound() {
+    for (int id : m_soundIds) {
+        if (!valid(id)) continue;
+        AudioEngine::stop(id);
+        releaseSound();
+    }
+    m_soundIds.clear();
+}
+
+void Audio::setMusicOnOff(bool on) {
+    m_musicOn = on;
+    if (m_musicFile.empty()) return;
+    if (on)
+        playMusic(m_musicFile, true);
+    else
+        stopMusic();
+}
+
+void Audio::setSoundOnOff(bool on) {
+    m_soundOn = on;
+    if (on) return;
+    stopSound();
+    s_soundRef = 0;
+}
+
+void Audio::applySwitches(unsigned music, unsigned sound) {
+    setMusicOnOff(music != 0);
+    setSoundOnOff(sound != 0);
+}
+
+void Audio::applyStoredSwitches() {
+    const UserData* data = UserData::getInstance();
+    if (data) applySwitches(data->getMusic(), data->getSound());
+}
+
+void Audio::cache(const std::string& file) { AudioEngine::preload(file); }
+
+cJSON* Audio::dumpJson() const {
+    cJSON* audio = cJSON_CreateObject();
+    if (m_musicFile.empty())
+        cJSON_AddNullToObject(audio, "music");
+    else
+        cJSON_AddStringToObject(audio, "music", m_musicFile.c_str());
+    cJSON_AddBoolToObject(audio, "music_on", m_musicOn);
+    cJSON_AddBoolToObject(audio, "sound_on", m_soundOn);
+    cJSON* playing = cJSON_AddArrayToObject(audio, "playing");
+    for (int id : m_soundIds)
+        if (AudioEngine::getState(id) != AudioEngine::AudioState::Error)
+            cJSON_AddItemToArray(playing, cJSON_CreateString(AudioEngine::getFile(id).c_str()));
+    cJSON_AddBoolToObject(audio, "music_playing",
+                          valid(m_musicId) && AudioEngine::getState(m_musicId) == AudioEngine::AudioState::Playing);
+    cJSON_AddNumberToObject(audio, "sound_ref", s_soundRef);
+    return audio;
+}

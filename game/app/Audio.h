@@ -1,0 +1,58 @@
+#pragma once
+#include <string>
+#include <vector>
+
+struct cJSON;
+
+// The game's one place for sound: one music track at a time, short effects (at most four at once, a
+// request beyond that is dropped), and the player's music and sound switches. Main thread only.
+class Audio final {
+public:
+    static Audio* create_instance();
+    static Audio* getInstance();
+    static void destory_instance();
+
+    // Stops the track before (if any), remembers `file` even while music is off, and plays it when on.
+    void playMusic(const std::string& file, bool loop);
+    // The id stays stored after a stop.
+    void stopMusic();
+    void pauseMusic();
+    void resumeMusic();
+
+    void playSound(const std::string& file);
+    void stopSound();
+
+    // On again replays the last music asked for, looping.
+    void setMusicOnOff(bool on);
+    // Off stops every effect.
+    void setSoundOnOff(bool on);
+    bool isMusicOn() const { return m_musicOn; }
+    bool isSoundOn() const { return m_soundOn; }
+    // The switches from the stored "Music" and "Sound" values (anything but 0 is on).
+    void applySwitches(unsigned music, unsigned sound);
+    void applyStoredSwitches();
+
+    void cache(const std::string& file);
+
+    const std::string& getMusicFile() const { return m_musicFile; }
+    int getMusicId() const { return m_musicId; }
+    const std::vector<int>& getSoundIds() const { return m_soundIds; }
+
+    // The dump's `audio` object: `music` (the music file asked for, or null), `music_on`, `sound_on`,
+    // `playing` (the files of the effects playing, oldest first), and `music_playing`, `sound_ref`.
+    cJSON* dumpJson() const;
+
+    // Effects playing now; never below 0.
+    static int s_soundRef;
+
+private:
+    Audio() = default;
+
+    std::string m_musicFile;
+    int m_musicId = -1;
+    std::vector<int> m_soundIds;  // started since the last stopSound, finished ones included
+    bool m_musicOn = true;
+    bool m_soundOn = true;
+
+    static Audio* s_instance;
+};

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/platform/FileUtils.h"
+
+using blib::AudioEngine;
+using State = AudioEngine::AudioState;
+
+namespace {
+constexpr double kFrame = 1.0 / 60.0;
+
+void useFixtures() { blib::FileUtils::getInstance()->setSearchPaths({AUDIO_FIXTURES}); }
+
+// Frames are counted from 1: frame k brings the engine time to k/60 s.
+struct FrameLoop {
+    int frame = 0;
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            ++frame;
+            AudioEngine::update(kFrame);
+        }
+    }
+};
+
+class HeadlessAudio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useFixtures();
+        ASSERT_TRUE(AudioEngine::init(true));
+    }
+    void TearDown() override { AudioEngine::end(); }
+    FrameLoop loop;
+};
+
+TEST_F(HeadlessAudio, LengthsAreThoseOfTheDecodedSamples) {
+    struct Case {
+        const char* file;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"half.wav", 0.5},  {"half.mp3", 0.5}, {"odd.wav", 22491.0 / 44100.0}, {"low.wav", 0.3},
+        {"low.mp3", 0.3},   {"long.mp3", 2.0}, {"missing.mp3", -1.0},          {"noise.mp3", -1.0},
+    };
+    // Measured as a stream first, then from the cached effect: both must agree to the sample.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_NEAR(AudioEngine::getDuration(c.file), c.seconds, 1.0 / 44100.0);
+        EXPECT_EQ(AudioEngine::preload(c.file), c.seconds > 0);
+        EXPECT_NEAR(AudioEngine::getDuration(c.file), c.seconds, 1.0 / 44100.0);
+    }
+}
+
+TEST_F(HeadlessAudio, SoundFinishesOnTheFirstFrameAtOrPastItsEnd) {
+    struct Case {
+        const char* file;
+        bool music;
+        int startAfter;  // frames run before the play
+        int endFrame;
+    };
+    const Case cases[] = {
+        {"half.wav", false, 0, 30},  // 0.5 s = 30 frames exactly
+        {"half.mp3", false, 0, 30},  // the encoder's padding is not part of the length
+        {"odd.wav", false, 0, 31},   // 0.51 s ends inside frame 31
+        {"low.mp3", false, 7, 25},   // 7/60 + 0.3 s
+        {"half.mp3", true, 3, 33},   // music that does not loop ends the same way
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        FrameLoop frames;
+        frames.run(c.startAfter);
+        const int id = c.music ? AudioEngine::playMusic(c.file, false) : AudioEngine::play2d(c.file);
+        ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
+        std::optional<int> endedOn;
+        std::string endedFile;
+        AudioEngine::setFinishCallback(id, [&](int endedId, const std::string& file) {
+            EXPECT_EQ(endedId, id);
+            endedOn = frames.frame;
+            endedFile = file;
+        });
+        frames.run(c.endFrame - 1 - c.startAfter);
+        EXPECT_FALSE(endedOn);
+        EXPECT_EQ(AudioEngine::getState(id), State::Playing);
+        frames.run(1);
+        EXPECT_EQ(endedOn, c.endFrame);
+        EXPECT_EQ(endedFile, c.file);
+        EXPECT_EQ(AudioEngine::getState(id), State::Error);
+        frames.run(60);
+        EXPECT_EQ(endedOn, c.endFrame);  // once only
+        // Each case runs on a fresh clock.
+        AudioEngine::init(true);
+    }
+}
+
+TEST_F(HeadlessAudio, LoopsNeverEndAndStoppedSoundsReportNothing) {
+    const int looped = AudioEngine::play2d("half.wav", true);
+    const int music = AudioEngine::playMusic("low.mp3", true);
+    const int stopped = AudioEngine::play2d("half.mp3");
+    int calls = 0;
+    for (int id : {looped, music, stopped}) AudioEngine::setFinishCallback(id, [&](int, const std::string&) { ++calls; });
+    loop.run(10);
+    AudioEngine::stop(stopped);
+    EXPECT_EQ(AudioEngine::getState(stopped), State::Error);
+    loop.run(600);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(AudioEngine::getPlayingIds(), (std::vector<int>{looped, music}));
+    AudioEngine::stopAll();
+    EXPECT_TRUE(AudioEngine::getPlayingIds().empty());
+    loop.run(60);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(HeadlessAudio, APauseMovesTheEndByItsLength) {
+    const int effect = AudioEngine::play2d("half.wav");
+    const int music = AudioEngine::playMusic("half.mp3", false);
+    std::vector<std::pair<int, int>> ended;  // id, frame
+    for (int id : {effect, music})
+        AudioEngine::setFinishCallback(id, [&](int endedId, const std::string&) { ended.emplace_back(endedId, loop.frame); });
+    loop.run(10);
+    AudioEngine::pause(effect);
+    AudioEngine::pause(effect);  // a second pause must not restart the pause
+    loop.run(5);
+    AudioEngine::pauseAll();
+    EXPECT_EQ(AudioEngine::getState(effect), State::Paused);
+    EXPECT_EQ(AudioEngine::getState(music), State::Paused);
+    loop.run(15);
+    AudioEngine::resume(effect);  // paused 20 frames in all
+    loop.run(10);
+    AudioEngine::resumeAll();  // music paused 25 frames
+    loop.run(100);
+    EXPECT_EQ(ended, (std::vector<std::pair<int, int>>{{effect, 50}, {music, 55}}));
+}
+
+TEST_F(HeadlessAudio, FilesThatDoNotPlayGiveNoId) {
+    EXPECT_EQ(AudioEngine::play2d("missing.wav"), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(AudioEngine::play2d("noise.mp3"), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(AudioEngine::playMusic("missing.mp3"), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(AudioEngine::playMusic("noise.mp3"), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_TRUE(AudioEngine::getPlayingIds().empty());
+    AudioEngine::end();
+    EXPECT_EQ(AudioEngine::play2d("half.wav"), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(AudioEngine::getDuration("half.wav"), -1.0);
+}
+
+TEST_F(HeadlessAudio, CallbacksMayPlayAndStopSounds) {
+    const int first = AudioEngine::play2d("half.wav");
+    const int sameEnd = AudioEngine::play2d("half.mp3");
+    int next = AudioEngine::INVALID_AUDIO_ID;
+    std::vector<std::pair<std::string, int>> ended;
+    auto record = [&](int, const std::string& file) { ended.emplace_back(file, loop.frame); };
+    AudioEngine::setFinishCallback(first, [&](int, const std::string& file) {
+        record(first, file);
+        AudioEngine::stop(sameEnd);  // due in this very update: it must not report
+        next = AudioEngine::play2d("low.wav");
+        AudioEngine::setFinishCallback(next, record);
+    });
+    AudioEngine::setFinishCallback(sameEnd, record);
+    loop.run(60);
+    EXPECT_EQ(ended, (std::vector<std::pair<std::string, int>>{{"half.wav", 30}, {"low.wav", 48}}));
+    EXPECT_NE(next, first);
+}
+
+TEST_F(HeadlessAudio, MusicIsOneTrackAtATime) {
+    const int a = AudioEngine::playMusic("long.mp3");
+    bool aEnded = false;
+    AudioEngine::setFinishCallback(a, [&](int, const std::string&) { aEnded = true; });
+    const int effect = AudioEngine::play2d("long.mp3");
+    const int b = AudioEngine::playMusic("half.mp3");
+    EXPECT_EQ(AudioEngine::getState(a), State::Error);
+    EXPECT_EQ(AudioEngine::getState(b), State::Playing);
+    EXPECT_EQ(AudioEngine::getState(effect), State::Playing);  // effects are not music
+    EXPECT_TRUE(AudioEngine::isMusic(b));
+    EXPECT_FALSE(AudioEngine::isMusic(effect));
+    loop.run(200);
+    EXPECT_FALSE(aEnded);
+}
+
+TEST_F(HeadlessAudio, UncacheStopsOnlyTheEffectsOfThatFile) {
+    const int half = AudioEngine::play2d("half.wav");
+    const int low = AudioEngine::play2d("low.wav");
+    const int music = AudioEngine::playMusic("half.wav", true);
+    AudioEngine::uncache("half.wav");
+    EXPECT_EQ(AudioEngine::getState(half), State::Error);
+    EXPECT_EQ(AudioEngine::getState(low), State::Playing);
+    EXPECT_EQ(AudioEngine::getState(music), State::Playing);
+    EXPECT_NE(AudioEngine::play2d("half.wav"), AudioEngine::INVALID_AUDIO_ID);
+    AudioEngine::uncacheAll();
+    EXPECT_EQ(AudioEngine::getPlayingIds(), (std::vector<int>{music}));
+}
+
+TEST(HeadlessAudioDriver, HeadlessUsesTheDummyDriverWhateverTheEnvironmentSays) {
+    useFixtures();
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    ASSERT_TRUE(AudioEngine::init(true));
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(AudioEngine::getDriverName(), "dummy");
+    EXPECT_FALSE(AudioEngine::isFallback());
+    EXPECT_TRUE(AudioEngine::isHeadless());
+    AudioEngine::end();
+}
+
+// A real device that cannot be opened (ALSA, pointed at a card that does not exist).
+class NoSoundDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useFixtures();
+        setenv("SDL_AUDIODRIVER", "alsa", 1);
+        setenv("AUDIODEV", "blib_no_such_card", 1);
+        ASSERT_TRUE(AudioEngine::init(false));
+    }
+    void TearDown() override {
+        AudioEngine::end();
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("AUDIODEV");
+    }
+    // The dummy driver plays in wall time: wait for the mixer's reports, a frame at a time.
+    static bool runUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            SDL_Delay(10);
+            AudioEngine::update(0.01);
+        }
+        return done();
+    }
+};
+
+TEST_F(NoSoundDevice, FallsBackToTheDummyDriverAndStillReportsEnds) {
+    EXPECT_TRUE(AudioEngine::isFallback());
+    EXPECT_EQ(AudioEngine::getDriverName(), "dummy");
+    EXPECT_FALSE(AudioEngine::isHeadless());
+
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<int> ended;
+    bool offMainThread = false;
+    auto record = [&](int id, const std::string&) {
+        offMainThread |= std::this_thread::get_id() != mainThread;
+        ended.push_back(id);
+    };
+    const int played = AudioEngine::play2d("low.wav");
+    const int stopped = AudioEngine::play2d("long.mp3");
+    const int music = AudioEngine::playMusic("low.mp3", false);
+    for (int id : {played, stopped, music}) {
+        ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
+        AudioEngine::setFinishCallback(id, record);
+    }
+    AudioEngine::stop(stopped);
+    ASSERT_TRUE(runUntil([&] { return ended.size() >= 2; }));
+    EXPECT_FALSE(offMainThread);
+    EXPECT_EQ(ended.size(), 2u);
+    EXPECT_NE(std::find(ended.begin(), ended.end(), played), ended.end());
+    EXPECT_NE(std::find(ended.begin(), ended.end(), music), ended.end());
+    EXPECT_TRUE(AudioEngine::getPlayingIds().empty());
+}
+
+TEST_F(NoSoundDevice, MoreEffectsThanChannelsAllPlayAndEnd) {
+    std::vector<int> ids, ended;
+    for (int i = 0; i < 40; ++i) {
+        const int id = AudioEngine::play2d(i % 2 ? "low.wav" : "low.mp3");
+        ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
+        AudioEngine::setFinishCallback(id, [&](int endedId, const std::string&) { ended.push_back(endedId); });
+        ids.push_back(id);
+    }
+    ASSERT_TRUE(runUntil([&] { return ended.size() >= ids.size(); }));
+    std::sort(ended.begin(), ended.end());
+    EXPECT_EQ(ended, ids);
+}
+}  // namespace

@@ -1,0 +1,105 @@
+#include "tests/server/ServerProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace blib::test {
+namespace {
+
+// Forks and execs blib-server; the child's stdout goes to the returned pipe end.
+pid_t spawn(const std::vector<std::string>& args, int& outFd) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    std::vector<std::string> argv{serverBinary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) dup2(devNull, STDERR_FILENO);
+        execv(cargv[0], cargv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    outFd = pipeFds[0];
+    return pid;
+}
+
+int exitCodeOf(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+std::string serverBinary() { return std::string(BLIB_BINARY_DIR) + "/blib-server"; }
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "blib-net-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+CommandResult runServerCommand(const std::vector<std::string>& args) {
+    int fd = -1;
+    const pid_t pid = spawn(args, fd);
+    CommandResult r;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    r.exitCode = exitCodeOf(pid);
+    return r;
+}
+
+ServerProcess::ServerProcess(const std::string& db, const std::vector<std::string>& extraArgs) {
+    std::vector<std::string> args{"--port", "0", "--db", db};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    int fd = -1;
+    pid_ = spawn(args, fd);
+
+    // The first line names the port: "blib-server listening on http://127.0.0.1:PORT".
+    std::string line;
+    pollfd p{fd, POLLIN, 0};
+    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+        char buf[256];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        line.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    const auto colon = line.rfind(':');
+    if (line.find("listening on") != std::string::npos && colon != std::string::npos)
+        port_ = std::atoi(line.c_str() + colon + 1);
+}
+
+int ServerProcess::stop() {
+    if (pid_ < 0) return -1;
+    kill(pid_, SIGTERM);
+    const int code = exitCodeOf(pid_);
+    pid_ = -1;
+    return code;
+}
+
+ServerProcess::~ServerProcess() { stop(); }
+
+}  // namespace blib::test

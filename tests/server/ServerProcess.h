@@ -1,0 +1,52 @@
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace blib::test {
+
+// A scratch directory removed with everything in it when the object goes.
+class TempDir final {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string out;
+};
+
+// Runs the built blib-server with `args` and waits for it; stdout is captured, stderr discarded.
+CommandResult runServerCommand(const std::vector<std::string>& args);
+
+// The built blib-server listening on a free loopback port, stopped (SIGTERM) when the object goes.
+class ServerProcess final {
+public:
+    // Starts `blib-server --port 0 --db DB extraArgs...` and waits until it says where it listens.
+    ServerProcess(const std::string& db, const std::vector<std::string>& extraArgs = {});
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    bool started() const { return port_ > 0; }
+    int port() const { return port_; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // Stops the server and returns its exit code (0 when it shut down cleanly).
+    int stop();
+
+private:
+    pid_t pid_ = -1;
+    int port_ = -1;
+};
+
+std::string serverBinary();
+
+}  // namespace blib::test
