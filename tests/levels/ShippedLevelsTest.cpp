@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,7 +48,8 @@ struct ToolRun {
 };
 
 ToolRun stagec(const std::string& args) {
-    const fs::path errFile = fs::path(BLIB_BINARY_DIR) / "test-tmp" / "stagec.err";
+    // CTest runs each case in a process of its own, side by side: one file per process.
+    const fs::path errFile = fs::path(BLIB_BINARY_DIR) / "test-tmp" / ("stagec-" + std::to_string(::getpid()) + ".err");
     fs::create_directories(errFile.parent_path());
     const std::string cmd = "'" + (fs::path(BLIB_BINARY_DIR) / "blib-stagec").string() + "' " + args + " 2>'" +
                             errFile.string() + "'";
@@ -111,7 +113,7 @@ TEST_F(ShippedLevels, EveryCompiledStageDumpsAsItsSource) {
 }
 
 TEST_F(ShippedLevels, DumpRefusesADamagedFileWithItsReasonOnly) {
-    const fs::path bad = fs::path(BLIB_BINARY_DIR) / "test-tmp" / "cut.stage";
+    const fs::path bad = fs::path(BLIB_BINARY_DIR) / "test-tmp" / ("cut-" + std::to_string(::getpid()) + ".stage");
     fs::create_directories(bad.parent_path());
     blib::Bytes bytes = blib::FileUtils::getInstance()->getDataFromFile((kResources / "1.stage").string());
     ASSERT_GT(bytes.size(), 20u);
