@@ -18,6 +18,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Random.h"
+#include "engine/render/SdlView.h"
 #include "game/app/DumpKeys.h"
 #include "game/app/GameApplication.h"
 #include "game/app/NativeEntry.h"
@@ -197,11 +198,23 @@ int desktopMain(int argc, char** argv) {
     MessageBox::setHeadless(o.headless);
 
     std::unique_ptr<View> view;
-    if (o.headless) {
-        view = std::make_unique<NullView>(o.window.value_or(Size(640, 1136)));
-    } else {
-        std::fprintf(stderr, "blib: this build has no window yet; run with --headless\n");
-        return 2;
+    SdlView* sdlView = nullptr;
+    {
+        SdlViewOptions vo;
+        vo.headless = o.headless;
+        vo.frameSize = o.headless ? o.window.value_or(Size(640, 1136)) : o.window;
+        if (auto made = SdlView::create(vo)) {
+            sdlView = made.get();
+            view = std::move(made);
+        } else if (o.headless) {
+            // Everything but the pixels still runs: scripts, dumps and timing do not need them.
+            std::fprintf(stderr, "blib: no offscreen renderer (%s); frames are not drawn\n",
+                         SdlView::lastError().c_str());
+            view = std::make_unique<NullView>(*vo.frameSize);
+        } else {
+            std::fprintf(stderr, "blib: cannot open the window: %s\n", SdlView::lastError().c_str());
+            return 1;
+        }
     }
 
     std::signal(SIGINT, onStopSignal);
@@ -219,9 +232,17 @@ int desktopMain(int argc, char** argv) {
     director->getScheduler()->scheduleUpdate(&audioClock, Scheduler::PRIORITY_SYSTEM + 1, false,
                                              [](float dt) { AudioEngine::update(dt); });
     registerGameDumpKeys();
+    if (sdlView)
+        sdlView->setAppStateHandler([&app](bool foreground) {
+            if (foreground)
+                app->applicationWillEnterForeground();
+            else
+                app->applicationDidEnterBackground();
+        });
     if (!app->applicationDidFinishLaunching()) return 1;
     if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
 
+    script.onShot = [sdlView](const std::string& path) { return sdlView && sdlView->saveScreenshot(path); };
     script.onNet = [](bool on) {
         Java_co_fennick_blib_ConnectivityBroadcastReceiver_nativeNetworkTypeChanged(
             nullptr, nullptr, on ? std::max(1, host::Settings::current().networkType) : 0);
@@ -237,10 +258,17 @@ int desktopMain(int argc, char** argv) {
         if (script.isAborted() || (script.isFinished() && o.frames == 0)) director->end();
     });
     director->run(o.frames);
+    int code = scripted ? script.exitCode() : 0;
+    // The frame stays in the view's target after the loop: this is the last frame drawn.
+    if (!o.screenshot.empty() && !(sdlView && sdlView->saveScreenshot(o.screenshot))) {
+        std::fprintf(stderr, "blib: could not write the screenshot %s\n", o.screenshot.c_str());
+        code = code ? code : 1;
+    }
     Director::destroyInstance();
     AudioEngine::end();
     app.reset();
-    return scripted ? script.exitCode() : 0;
+    view.reset();
+    return code;
 }
 
 }  // namespace blib
