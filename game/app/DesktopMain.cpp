@@ -16,6 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Random.h"
 #include "engine/render/SdlView.h"
@@ -231,6 +232,12 @@ int desktopMain(int argc, char** argv) {
     static int audioClock = 0;
     director->getScheduler()->scheduleUpdate(&audioClock, Scheduler::PRIORITY_SYSTEM + 1, false,
                                              [](float dt) { AudioEngine::update(dt); });
+    // Server replies reach the game on the main thread, once per frame; headless runs wait for them so
+    // that a reply always arrives on the frame after its request.
+    HttpClient::getInstance()->setWaitForReplies(o.headless);
+    static int httpReplies = 0;
+    director->getScheduler()->scheduleUpdate(&httpReplies, Scheduler::PRIORITY_SYSTEM + 2, false,
+                                             [](float) { HttpClient::getInstance()->dispatchCompleted(); });
     registerGameDumpKeys();
     if (sdlView)
         sdlView->setAppStateHandler([&app](bool foreground) {
@@ -265,6 +272,7 @@ int desktopMain(int argc, char** argv) {
         code = code ? code : 1;
     }
     Director::destroyInstance();
+    HttpClient::destroyInstance();
     AudioEngine::end();
     app.reset();
     view.reset();

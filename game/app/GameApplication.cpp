@@ -4,7 +4,10 @@
 #include "engine/core/Renderer.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "game/app/Audio.h"
+#include "game/app/LogoLayer.h"
 #include "game/app/SdkCall.h"
 #include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
@@ -122,10 +125,12 @@ bool GameApplication::applicationDidFinishLaunching() {
     scheduler->schedule([](float dt) { lifeTimerTick(dt); }, this, 1.0f, false, "life_timer");
     lifeTimerTick();
 
-    // The logo scene takes this place when the start scenes land.
-    auto* boot = blib::Scene::create();
-    boot->setSceneName("boot");
-    blib::Director::getInstance()->runWithScene(boot);
+    blib::Scene* logo = LogoLayer::scene();
+    // The loading overlay's pictures and the title's first frame, ready before the start scene needs them.
+    blib::TextureCache::getInstance()->addImage("loading.png");
+    blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("loading.plist");
+    blib::TextureCache::getInstance()->addImage("e_start3.png");
+    blib::Director::getInstance()->runWithScene(logo);
     TDCCAccount::setAccount(TDCCTalkingDataGA::getDeviceId());
     return true;
 }
