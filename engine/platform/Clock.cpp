@@ -67,6 +67,11 @@ void Clock::advance(double seconds) {
     if (s_mode == Mode::Virtual) s_virtualUptime += seconds;
 }
 
+double Clock::profileSeconds() {
+    static const SteadyClock::time_point start = SteadyClock::now();
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
 void Clock::reset() {
     s_mode = Mode::Real;
     s_realStart = SteadyClock::now();

@@ -28,6 +28,10 @@ public:
     // Virtual mode: one step of the frame loop. Real mode: ignored.
     static void advance(double seconds);
 
+    // Real seconds since start-up, whatever the mode: for measuring how long work takes, never for the
+    // game's own timing.
+    static double profileSeconds();
+
     // Back to a real clock with no shift; for tests.
     static void reset();
 };

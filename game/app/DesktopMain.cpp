@@ -22,6 +22,7 @@
 #include "engine/render/SdlView.h"
 #include "game/app/DumpKeys.h"
 #include "game/app/GameApplication.h"
+#include "game/app/LaunchTimes.h"
 #include "game/app/NativeEntry.h"
 #include "game/app/ProbeScene.h"
 #include "game/app/ScriptRunner.h"
@@ -175,6 +176,7 @@ void onStopSignal(int) { s_stopRequested = 1; }
 }  // namespace
 
 int desktopMain(int argc, char** argv) {
+    Clock::profileSeconds();  // starts the launch measurement
     Options o;
     if (int code = parseOptions(argc, argv, o); code >= 0) return code;
 
@@ -218,6 +220,7 @@ int desktopMain(int argc, char** argv) {
         }
     }
 
+    LaunchTimes::step("options, settings, view");
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
 
@@ -238,6 +241,7 @@ int desktopMain(int argc, char** argv) {
     static int httpReplies = 0;
     director->getScheduler()->scheduleUpdate(&httpReplies, Scheduler::PRIORITY_SYSTEM + 2, false,
                                              [](float) { HttpClient::getInstance()->dispatchCompleted(); });
+    LaunchTimes::step("audio device, http client");
     registerGameDumpKeys();
     if (sdlView)
         sdlView->setAppStateHandler([&app](bool foreground) {
@@ -256,6 +260,7 @@ int desktopMain(int argc, char** argv) {
     };
     const bool scripted = !o.script.empty();
     director->setBeforeFrameHook([&] {
+        if (director->getTotalFrames() == 1) LaunchTimes::firstFrameDrawn();
         if (s_stopRequested) {
             director->end();
             return;

@@ -7,6 +7,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "game/app/Audio.h"
+#include "game/app/LaunchTimes.h"
 #include "game/app/LogoLayer.h"
 #include "game/app/SdkCall.h"
 #include "game/board/HexGrid.h"
@@ -97,6 +98,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     files->addSearchPath("../Resources/");
     files->addSearchPath("Resources/");
     copyFileToWritablePath("icon.png");
+    LaunchTimes::step("search paths, icon");
 
     Net::create_instance();
     Hosts::create_instance();
@@ -104,6 +106,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     Pages::create_instance();
     UserData::create_instance();
     UserData::getInstance()->loadAll();
+    LaunchTimes::step("singletons, player data");
 
     // The tutorial manager is created here when it lands.
     crePosTbl();
@@ -112,18 +115,22 @@ bool GameApplication::applicationDidFinishLaunching() {
     cn::sharesdk::C2DXShareSDK::open(blib::host::Settings::current().shareAppKey.c_str(), false);
     initPlatformConfig();
     installShutdownHooks();
+    LaunchTimes::step("grid, publisher, sharing");
     AdjustScreen();
     blib::Director::getInstance()->setAnimationInterval(1.0 / 60.0);
     Audio::getInstance()->applyStoredSwitches();
+    LaunchTimes::step("screen fit, sound switches");
 
     Stage::loadAllStagePoints();
     Stage::loadAllStageProto();
+    LaunchTimes::step("map and stage files");
     // The item table, the sign-in rewards and the share content load here as their pages land.
     resetDailySignIn(Hosts::getDays(Hosts::getInstance()->getTime(), 0));
 
     auto* scheduler = blib::Director::getInstance()->getScheduler();
     scheduler->schedule([](float dt) { lifeTimerTick(dt); }, this, 1.0f, false, "life_timer");
     lifeTimerTick();
+    LaunchTimes::step("sign-in reset, life timer");
 
     blib::Scene* logo = LogoLayer::scene();
     // The loading overlay's pictures and the title's first frame, ready before the start scene needs them.
@@ -131,6 +138,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("loading.plist");
     blib::TextureCache::getInstance()->addImage("e_start3.png");
     blib::Director::getInstance()->runWithScene(logo);
+    LaunchTimes::step("logo scene, preloads");
     TDCCAccount::setAccount(TDCCTalkingDataGA::getDeviceId());
     return true;
 }
