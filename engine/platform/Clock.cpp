@@ -47,7 +47,10 @@ double Clock::uptime() {
     return std::chrono::duration<double>(SteadyClock::now() - s_realStart).count();
 }
 
-uint32_t Clock::uptimeSeconds() { return static_cast<uint32_t>(uptime()); }
+uint32_t Clock::uptimeSeconds() {
+    // Frames of 1/60 s add up to whole seconds only within rounding: 180 frames must read 3, not 2.
+    return static_cast<uint32_t>(uptime() + 1e-9);
+}
 
 void Clock::setDeviceTime(double epochSeconds) {
     if (s_mode == Mode::Virtual)

@@ -26,6 +26,7 @@
 #include "game/app/NativeEntry.h"
 #include "game/app/ProbeScene.h"
 #include "game/app/ScriptRunner.h"
+#include "host/HostApp.h"
 #include "host/Settings.h"
 
 namespace blib {
@@ -199,6 +200,8 @@ int desktopMain(int argc, char** argv) {
     if (o.clock) Clock::setDeviceTime(*o.clock);
     Random::seed(o.seed.value_or(static_cast<uint32_t>(Clock::deviceSeconds())));
     MessageBox::setHeadless(o.headless);
+    // A scripted run never starts a browser.
+    if (o.headless) host::HostApp::setUrlOpener("true");
 
     std::unique_ptr<View> view;
     SdlView* sdlView = nullptr;

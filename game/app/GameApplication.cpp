@@ -4,6 +4,7 @@
 #include "engine/core/Renderer.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/KeyValueStore.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "game/app/Audio.h"
@@ -84,6 +85,8 @@ void GameApplication::installShutdownHooks() {
         },
         [] {
             UserData::destory_instance();
+            // Folds the write-ahead log back into save.db; every record was committed already.
+            blib::KeyValueStore::destroyInstance();
             Audio::destory_instance();
             Pages::destory_instance();
             Hosts::destory_instance();
