@@ -20,12 +20,14 @@
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Random.h"
 #include "engine/render/SdlView.h"
+#include "game/app/BubbleGallery.h"
 #include "game/app/DumpKeys.h"
 #include "game/app/GameApplication.h"
 #include "game/app/LaunchTimes.h"
 #include "game/app/NativeEntry.h"
 #include "game/app/ProbeScene.h"
 #include "game/app/ScriptRunner.h"
+#include "game/battle/BattleEntry.h"
 #include "host/HostApp.h"
 #include "host/Settings.h"
 
@@ -46,6 +48,7 @@ constexpr const char* kUsage = R"(usage: blib [options]
   --level N             goes straight into stage N
   --gallery             opens the engine's gallery scene instead of the game
   --test-scene probe    opens the engine's input and timing probe scene instead of the game
+  --test-scene bubbles  shows a bubble of every value code and buff instead of the game
   --help, --version
 )";
 
@@ -135,7 +138,8 @@ int parseOptions(int argc, char** argv, Options& o) {
             return usageError("unknown option " + a);
         }
     }
-    if (!o.testScene.empty() && o.testScene != "probe") return usageError("unknown test scene " + o.testScene);
+    if (!o.testScene.empty() && o.testScene != "probe" && o.testScene != "bubbles")
+        return usageError("unknown test scene " + o.testScene);
     return -1;
 }
 
@@ -255,6 +259,15 @@ int desktopMain(int argc, char** argv) {
         });
     if (!app->applicationDidFinishLaunching()) return 1;
     if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
+    // --level N: straight into a stage, as its entry dialog's "go" would take the player there.
+    if (o.level) {
+        if (!BattleEntry::hasStage(*o.level)) {
+            std::fprintf(stderr, "blib: the map has no stage %u\n", *o.level);
+            return 2;
+        }
+        BattleEntry::start(*o.level);
+    }
+    if (o.testScene == "bubbles") director->replaceScene(BubbleGallery::create());
 
     script.onShot = [sdlView](const std::string& path) { return sdlView && sdlView->saveScreenshot(path); };
     script.onNet = [](bool on) {

@@ -1,0 +1,276 @@
+#include "game/board/Stage.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/platform/Random.h"
+#include "game/board/BLIB.h"
+#include "game/board/HexGrid.h"
+#include "game/ui/Helper.h"
+
+namespace {
+constexpr float kRowInterval = 0.1f;  // seconds between two rows of the opening build
+constexpr int kEventStageReady = 11;
+
+bool isColour(uint32_t v) {
+    return v >= 1 && v <= 5;
+}
+FirstRowType rowType(const STAGE_PROTO& p) {
+    return static_cast<FirstRowType>(p.firstRowType);
+}
+}  // namespace
+
+Stage* Stage::create(uint16_t index) {
+    if (index >= s_stageProtos.size()) return nullptr;
+    return new Stage(s_stageProtos[index]);
+}
+
+Stage::Stage(const STAGE_PROTO& p) : proto(p), colors{1, 2, 3, 4, 5} {
+    colorRefs.fill(0);
+    initWithProto();
+}
+
+Stage::~Stage() {
+    if (m_builder) m_builder->removeFromParent();
+}
+
+void Stage::initWithProto() {
+    if (proto.shuffleColor != 0) {
+        // k and 4 - k name the same pair, so colour 3 stays and each outer pair ends swapped or not.
+        for (int i = 0; i < 5; ++i) {
+            int k = blib::Random::intRange(0, 4);
+            std::swap(colors[k], colors[4 - k]);
+        }
+    }
+    switch (proto.mode) {
+        case MODE_SAVING:
+            rescueLeft = static_cast<uint8_t>(proto.goal);
+            rescued = 0;
+            break;
+        case MODE_TOPING:
+            topCount = static_cast<uint8_t>(proto.goal);
+            break;
+        case MODE_TIMING:
+        case MODE_DOWNING:
+            // Empty cells are counted here and taken off again as row 0 is built.
+            topCount = proto.rows.empty() ? 0 : static_cast<uint8_t>(proto.rows[0].size());
+            break;
+        default:
+            break;
+    }
+
+    blib::Scene* scene = blib::Director::getInstance()->getRunningScene();
+    if (!scene) {
+        for (size_t r = 0; r < proto.rows.size(); ++r) createRow(r);
+        finishBuilding();
+        return;
+    }
+    std::vector<blib::FiniteTimeAction*> steps;
+    for (size_t r = 0; r < proto.rows.size(); ++r) {
+        steps.push_back(blib::CallFunc::create([this, r] { createRow(r); }));
+        steps.push_back(blib::DelayTime::create(kRowInterval));
+    }
+    steps.push_back(blib::CallFunc::create([this] {
+        blib::RefPtr<blib::Node> builder = std::exchange(m_builder, nullptr);
+        finishBuilding();
+        builder->removeFromParent();
+    }));
+    m_builder = blib::Node::create();
+    scene->addChild(m_builder.get());
+    m_builder->setPosition(0, 0);
+    m_builder->runAction(blib::Sequence::create(steps));
+}
+
+void Stage::createRow(size_t r) {
+    std::vector<BLIB*> cells;
+    for (const BLIB_PROTO& def : proto.rows[r]) {
+        if (def.value == 0) {
+            cells.push_back(nullptr);
+            if (grid.empty()) countDown(topCount);
+            continue;
+        }
+        BLIB* blib = BLIB::create(static_cast<uint16_t>(nextBlibId++), def);
+        blib->retain();
+        // Cells are filled by position in the row; the bubble must name the cell it sits in.
+        blib->row = static_cast<uint16_t>(grid.size());
+        blib->col = static_cast<uint8_t>(cells.size());
+        blibs.emplace(blib->id, blib);
+        if (isColour(def.value)) blib->setValue(colors[def.value - 1]);
+        ++colorRefs[blib->value];
+        if (def.value == 13) changeIds.insert(blib->id);
+        if (def.value == 15 || def.value == 16) rollIds.insert(blib->id);
+        if (def.buff == BUFF_ANCHOR) anchorIds.insert(blib->id);
+        cells.push_back(blib);
+    }
+    // A short definition still gives a full row, so that every column up to getMaxCol can be asked for.
+    size_t width = getMaxCol(static_cast<uint32_t>(grid.size()), rowType(proto)) + 1;
+    if (cells.size() < width) cells.resize(width, nullptr);
+    grid.push_back(std::move(cells));
+}
+
+void Stage::finishBuilding() {
+    for (const BLIB_PROTO& def : proto.sendProtos) {
+        BLIB* blib =
+            proto.randomSend != 0 ? randomBlib() : BLIB::create(static_cast<uint16_t>(nextBlibId++), def);
+        if (isColour(blib->value)) blib->setValue(colors[blib->value - 1]);
+        blib->retain();
+        waitBlibs.push_back(blib);
+    }
+    size_t n = proto.sendProtos.empty() ? 2 : proto.sendProtos.size();
+    for (size_t i = 0; i < std::min<size_t>(n, 2); ++i)
+        if (BLIB* blib = getNxtWaitBlib()) readyBlibs.push_back(blib);
+    Helper::fireEvent(kEventStageReady, nullptr);
+}
+
+void Stage::addRow(uint16_t row) {
+    while (grid.size() <= row) {
+        auto r = static_cast<uint32_t>(grid.size());
+        grid.emplace_back(getMaxCol(r, rowType(proto)) + 1, nullptr);
+    }
+}
+
+void Stage::addBlib(uint16_t row, uint16_t col, BLIB* blib) {
+    addRow(row);
+    assert(col < grid[row].size() && "addBlib: the column lies outside the row");
+    if (row == 0) ++topCount;
+    blib->row = row;
+    blib->col = static_cast<uint8_t>(col);
+    grid[row][col] = blib;
+    blibs.emplace(blib->id, blib);
+    ++colorRefs[blib->value];
+}
+
+BLIB* Stage::getBlib(uint16_t id) const {
+    auto found = blibs.find(id);
+    return found == blibs.end() ? nullptr : found->second;
+}
+
+void Stage::dropColorRef(uint8_t value) {
+    if (value < colorRefs.size() && colorRefs[value] > 0) --colorRefs[value];
+}
+
+void Stage::clearByList(const std::vector<BLIB*>& list) {
+    for (BLIB* b : list) {
+        if (b->body) b->body->setTag(BLIB::TAG_CLEARED);
+        dropColorRef(b->value);
+        // Bubbles held in a bin carry a row off the board.
+        if (b->row < grid.size() && b->col < grid[b->row].size()) grid[b->row][b->col] = nullptr;
+        if (proto.mode == MODE_SAVING && b->value == 7) countDown(rescueLeft);
+        if (b->row == 0) countDown(topCount);
+        if (b->proto.value == 13) changeIds.erase(b->id);
+        if (b->proto.value == 15 || b->proto.value == 16) rollIds.erase(b->id);
+        if (b->buff == BUFF_ANCHOR) anchorIds.erase(b->id);
+        blibs.erase(b->id);
+    }
+}
+
+void Stage::clearBuffByList(std::vector<BLIB*>& list) {
+    for (BLIB* b : list) b->clearBuff({});
+    list.clear();
+}
+
+void Stage::clearOverRows() {
+    while (grid.size() > 1) {
+        const auto& last = grid.back();
+        if (std::any_of(last.begin(), last.end(), [](BLIB* b) { return b != nullptr; })) break;
+        grid.pop_back();
+    }
+}
+
+void Stage::clearAll() {
+    for (auto& [id, blib] : blibs) {
+        blib->remPhysicsBody();
+        blib->removeFromParent();
+    }
+    blibs.clear();
+    for (auto& row : grid) row.clear();
+    grid.clear();
+    colorRefs.fill(0);
+}
+
+uint8_t Stage::randomValue(uint8_t excluded) {
+    uint8_t candidates[5];
+    size_t n = 0;
+    for (uint8_t v = 1; v <= 5; ++v)
+        if (colorRefs[v] > 0 && v != excluded) candidates[n++] = v;
+    long r = blib::Random::lrand();
+    if (n == 0) return static_cast<uint8_t>(r % 5 + 1);
+    return candidates[blib::Random::lrand() % static_cast<long>(n)];
+}
+
+BLIB* Stage::randomBlib() {
+    BLIB_PROTO def;
+    def.value = randomValue(0);
+    return BLIB::create(static_cast<uint16_t>(nextBlibId++), def);
+}
+
+void Stage::releaseColorRef(uint8_t value) {
+    dropColorRef(value);
+    if (value >= colorRefs.size() || colorRefs[value] != 0) return;
+    for (BLIB* b : readyBlibs)
+        if (b->value == value) b->setValue(randomValue(0));
+}
+
+BLIB* Stage::getNxtWaitBlib() {
+    if (proto.shots == 0) {
+        BLIB* blib = randomBlib();
+        blib->retain();
+        return blib;
+    }
+    if (waitBlibs.empty()) return nullptr;
+    BLIB* blib = waitBlibs.front();
+    if (isColour(blib->value) && colorRefs[blib->value] == 0) blib->setValue(randomValue(0));
+    waitBlibs.pop_front();
+    return blib;
+}
+
+void Stage::changeWaitToReady(BLIB*& front, BLIB*& added) {
+    front = nullptr;
+    added = nullptr;
+    if (readyBlibs.empty()) return;
+    front = readyBlibs.front();
+    if (front->value <= 5 && colorRefs[front->value] == 0) front->setValue(randomValue(0));
+    added = getNxtWaitBlib();
+    if (added) readyBlibs.push_back(added);
+}
+
+void Stage::switchReadyBlib() {
+    if (readyBlibs.size() < 2) return;
+    readyBlibs.splice(readyBlibs.end(), readyBlibs, readyBlibs.begin());
+}
+
+uint8_t Stage::getLeftWaitCnt() const {
+    if (proto.shots == 0) return 99;
+    return static_cast<uint8_t>(waitBlibs.size() + readyBlibs.size());
+}
+
+void Stage::getLeftSendBlibs(std::vector<BLIB*>& out) {
+    for (BLIB* b : readyBlibs) {
+        b->retain();
+        b->remPhysicsBody();
+        b->removeFromParentAndCleanup(false);
+        out.push_back(b);
+    }
+    readyBlibs.clear();
+    out.insert(out.end(), waitBlibs.begin(), waitBlibs.end());
+    waitBlibs.clear();
+}
+
+void Stage::addMoreSendBlib(uint8_t count) {
+    for (uint8_t i = 0; i < count; ++i) {
+        BLIB* blib = randomBlib();
+        blib->retain();
+        waitBlibs.push_back(blib);
+    }
+    while (readyBlibs.size() < 2) {
+        BLIB* blib = getNxtWaitBlib();
+        if (!blib) break;
+        readyBlibs.push_back(blib);
+    }
+}
