@@ -308,6 +308,102 @@ class Sounds(Built):
         self.assertEqual(len(set(pitch)), len(pitch), dict(zip(names, pitch)))
 
 
+class Levels(Built):
+    """The stages and the map points against the art they name."""
+
+    # Where the home map puts its decorations (map units, centred), and the size of a point's button
+    DECORATIONS = {"e_crocodile": (63, 550), "e_firewheel": (100, 4990), "e_light": (432, 4600), "e_jump": (402, 4410),
+                   "e_flag": (510, 4910), "e_water": (510, 3640), "e_leaves": (365, 3877), "e_candy": (625, 2690)}
+    STAGE = (96, 96)
+    GATE = (150, 120)
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        root = ARGS.source_root
+        cls.stages = {}
+        for f in sorted(os.listdir(os.path.join(root, "levels"))):
+            if f.endswith(".lvl"):
+                keys = {}
+                with open(os.path.join(root, "levels", f), encoding="utf-8") as src:
+                    for line in src:
+                        words = line.split("#", 1)[0].split()
+                        if len(words) == 2 and words[0] in ("stage", "background", "guide"):
+                            keys[words[0]] = int(words[1])
+                cls.stages[keys["stage"]] = keys
+        with open(os.path.join(root, "data", "waypoints.json"), encoding="utf-8") as f:
+            cls.points = json.load(f)
+        cls.sections = sorted((im["bottom"], im["bottom"] + im["h"]) for im in cls.m["images"] if im["kind"] == "map")
+
+    def frame_size(self, sheet, name):
+        return tuple(rect(self.plists[sheet]["frames"][name]["frame"])[2:4])
+
+    def test_every_guide_and_background_a_stage_names_is_drawn_and_fits_its_frame(self):
+        missing = []
+        for number, st in sorted(self.stages.items()):
+            g, b = st.get("guide", 0), st["background"]
+            names = [("b_%d" % b, "b_%d_a" % b), ("b_%d" % b, "b_%d_b" % b)]
+            if g:
+                names += [("guide", "g_%d" % g), ("guide", "g_%d_1" % g), ("guide", "g_%d_2" % g)]
+            missing += [(number, n) for sh, n in names if sh not in self.plists or n not in self.plists[sh]["frames"]]
+        self.assertEqual(missing, [])
+        frame_w, frame_h = self.frame_size("guide", "g_frame")
+        plate = self.frame_size("guide", "wizard_bg_1")
+        for g in sorted({st["guide"] for st in self.stages.values() if st.get("guide")}):
+            w, h = self.frame_size("guide", "g_%d" % g)
+            # the main picture sits 170 above the frame's centre, the two plates side by side below it
+            self.assertLessEqual(w, frame_w, g)
+            self.assertLessEqual(170 + h / 2, frame_h / 2, g)
+            for part in (1, 2):
+                size = self.frame_size("guide", "g_%d_%d" % (g, part))
+                self.assertTrue(size[0] <= plate[0] and size[1] <= plate[1], (g, part, size, plate))
+            self.assertLess(-50 + plate[1] / 2, 170 - h / 2, "plates overlap the main picture of guide %d" % g)
+
+    def box(self, p):
+        w, h = self.GATE if p.get("gate") else self.STAGE
+        return (p["x"] - w / 2, p["y"] - h / 2, p["x"] + w / 2, p["y"] + h / 2)
+
+    def clash(self, p, box):
+        """Whether point p's button (round for a stage, the gate's box for a gate) overlaps a box."""
+        if p.get("gate"):
+            b = self.box(p)
+            return b[0] < box[2] and box[0] < b[2] and b[1] < box[3] and box[1] < b[3]
+        nx, ny = min(max(p["x"], box[0]), box[2]), min(max(p["y"], box[1]), box[3])
+        return (nx - p["x"]) ** 2 + (ny - p["y"]) ** 2 < (self.STAGE[0] / 2) ** 2
+
+    def test_each_map_section_holds_its_stages_and_a_gate_stands_on_each_border(self):
+        section = 0
+        for pos, p in enumerate(self.points):
+            bottom, top = self.sections[section]
+            x0, y0, x1, y1 = self.box(p)
+            self.assertTrue(0 <= x0 and x1 <= 640, (pos, p))
+            if p.get("gate"):
+                section += 1
+                border = self.sections[section][0]
+                self.assertTrue(y0 < border < y1, "gate at position %d stands off the border at %d" % (pos, border))
+            else:
+                self.assertTrue(bottom <= y0 and y1 <= top, "stage %d leaves its map section %s" % (p["stage"],
+                                                                                                (bottom, top)))
+        inner = self.sections[-1][1] - 4
+        self.assertLess(self.points[-1]["y"] + 60, inner - 400 - 46, "the last gate runs into the coming-soon sign")
+
+    def test_points_overlap_neither_each_other_nor_the_decorations(self):
+        sizes = {sk["name"]: sk["size"] for sk in self.m["skeletons"]}
+        clashes = []
+        for i, p in enumerate(self.points):
+            for j, q in enumerate(self.points[i + 1:], i + 1):
+                if p.get("gate") or q.get("gate"):
+                    hit = self.clash(q, self.box(p)) if p.get("gate") else self.clash(p, self.box(q))
+                else:
+                    hit = (p["x"] - q["x"]) ** 2 + (p["y"] - q["y"]) ** 2 < self.STAGE[0] ** 2
+                if hit:
+                    clashes.append((i, j))
+            for name, (x, y) in self.DECORATIONS.items():
+                w, h = sizes[name]
+                if self.clash(p, (x - w / 2, y - h / 2, x + w / 2, y + h / 2)):
+                    clashes.append((i, name))
+        self.assertEqual(clashes, [])
+
 class Deterministic(Built):
     def test_a_second_generation_gives_the_same_bytes(self):
         if not ARGS.regenerate:
@@ -329,5 +425,7 @@ if __name__ == "__main__":
     ap.add_argument("--resources", required=True)
     ap.add_argument("--manifest", required=True)
     ap.add_argument("--regenerate", action="store_true")
+    ap.add_argument("--source-root", default=os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                           "..", "..")))
     ARGS, rest = ap.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=1)

@@ -33,6 +33,7 @@ import skeleton  # noqa: E402
 def painters():
     import bubbles
     import effects
+    import guides
     import scenes
     import shapes
     import ui
@@ -42,7 +43,7 @@ def painters():
         "button": ui.button, "round_button": ui.round_button, "panel": ui.panel, "slot": ui.slot,
         "ribbon": ui.ribbon, "bar": ui.bar, "glyph": ui.glyph, "icon": ui.icon, "piece": scenes.piece,
         "background": scenes.background, "map": scenes.map_section, "start_bg": scenes.start_bg,
-        "logo": scenes.logo, "cloud": scenes.cloud, "guide": scenes.guide, "text_panel": scenes.text_panel,
+        "logo": scenes.logo, "cloud": scenes.cloud, "guide": guides.guide, "text_panel": scenes.text_panel,
         "app_icon": scenes.app_icon, "shape": shapes.shape,
     }
 
@@ -137,6 +138,14 @@ def particle_plist(p):
             '<plist version="1.0">\n<dict>\n' + "\n".join(items) + "\n</dict>\n</plist>\n")
 
 
+def attach_trails(m, source_root):
+    """Map sections draw the footpath through the stage points, so the map art follows the map data."""
+    for im in m["images"]:
+        if isinstance(im.get("trail"), str):
+            with open(os.path.join(source_root, im["trail"]), encoding="utf-8") as f:
+                im["trail"] = [[p["x"], p["y"]] for p in json.load(f)]
+
+
 def copy_sources(m, source_root, out):
     res = os.path.join(source_root, "Resources")
     for root, _, files in os.walk(res):
@@ -193,6 +202,10 @@ def main():
 
     t0 = time.monotonic()
     m = manifest_mod.load(a.manifest)
+    attach_trails(m, a.source_root)
+    for f in m["frames"]:
+        if f["kind"] == "guide":  # guides draw the game's own bubble frames
+            f["manifest"] = os.path.abspath(a.manifest)
     os.makedirs(a.out, exist_ok=True)
     copy_sources(m, a.source_root, a.out)
     with ProcessPoolExecutor(a.jobs) as pool:

@@ -100,6 +100,85 @@ def background(prm):
     return p.final()
 
 
+def _spline(pts, steps=24):
+    """Catmull-Rom through the points: the footpath bends smoothly at every stage."""
+    ext = [pts[0]] + list(pts) + [pts[-1]]
+    out = []
+    for i in range(1, len(ext) - 2):
+        p0, p1, p2, p3 = ext[i - 1], ext[i], ext[i + 1], ext[i + 2]
+        for k in range(steps):
+            t = k / steps
+            out.append(tuple(0.5 * (2 * p1[j] + (p2[j] - p0[j]) * t + (2 * p0[j] - 5 * p1[j] + 4 * p2[j] - p3[j]) * t * t
+                                    + (3 * p1[j] - p0[j] - 3 * p2[j] + p3[j]) * t ** 3) for j in (0, 1)))
+    out.append(tuple(pts[-1]))
+    return out
+
+
+def _every(curve, gap):
+    """Points at equal distances along a polyline."""
+    out, left = [curve[0]], gap
+    for (x0, y0), (x1, y1) in zip(curve, curve[1:]):
+        seg = math.hypot(x1 - x0, y1 - y0)
+        pos = 0.0
+        while seg - pos >= left:
+            pos += left
+            out.append((x0 + (x1 - x0) * pos / seg, y0 + (y1 - y0) * pos / seg))
+            left = gap
+        left -= seg - pos
+    return out
+
+
+def _trail(prm):
+    """The footpath of the whole map in this section's picture coordinates (y down), or []."""
+    pts = prm.get("trail")
+    if not isinstance(pts, list) or not pts:
+        return []
+    # from the bottom edge through every point, then on towards the coming-soon sign
+    path = [(pts[0][0] - 30, -40)] + [tuple(q) for q in pts] + [tuple(q) for q in prm.get("tail", [])]
+    top = prm.get("bottom", 0) + prm["h"]
+    return [(x, top - y) for x, y in _every(_spline(path), 6)]
+
+
+def _near(trail, x, y, r):
+    return any((tx - x) ** 2 + (ty - y) ** 2 < r * r for tx, ty in trail)
+
+
+TRAIL_STYLE = {1: ((214, 170, 96, 120), "#FFF3D6", "#B4844A"), 2: ((150, 104, 52, 190), "#E6CF9E", "#6E5028"),
+               3: ((255, 255, 255, 150), "#FFF7FB", "#E86FAE")}
+
+
+def _draw_trail(p, trail, t):
+    if not trail:
+        return
+    band, stone, edge = TRAIL_STYLE[t]
+    inside = [q for q in trail if -40 <= q[1] <= p.h + 40]
+    if len(inside) < 2:
+        return
+    p.line(inside, band, 30)
+    for k, (x, y) in enumerate(inside[::4]):
+        off = 5 if k % 2 else -5
+        p.ellipse(x + off, y, 8, 5.5, fill=stone, outline=edge, width=1.5)
+
+
+def _bridge(p, trail, water, half):
+    """Wooden planks where the footpath crosses a river (`water`: the river's centre line, `half`: its half width)."""
+    over = [q for q in trail if _near(water, q[0], q[1], half + 12)]
+    if len(over) < 2:
+        return
+    p.line(over, "#6B4216", 40, round_caps=False)
+    p.line(over, "#C08A4E", 32, round_caps=False)
+    for (x0, y0), (x1, y1) in list(zip(over, over[1:]))[::2]:
+        d = math.hypot(x1 - x0, y1 - y0) or 1
+        nx, ny = -(y1 - y0) / d * 16, (x1 - x0) / d * 16
+        p.line([(x0 + nx, y0 + ny), (x0 - nx, y0 - ny)], "#8A5A2A", 1.5)
+    for side in (-1, 1):
+        rail = []
+        for (x0, y0), (x1, y1) in zip(over, over[1:]):
+            d = math.hypot(x1 - x0, y1 - y0) or 1
+            rail.append((x0 - (y1 - y0) / d * 18 * side, y0 + (x1 - x0) / d * 18 * side))
+        p.line(rail, "#5A3410", 4)
+
+
 def map_section(prm):
     """One of the three stacked sections of the home map: beach, jungle, candy land (bottom to top)."""
     t = prm["theme"]
@@ -107,6 +186,7 @@ def map_section(prm):
     p = Pic(w, h)
     rnd = random.Random(f"map{t}")
     th = THEMES[t]
+    trail = _trail(prm)
     if t == 1:
         p.vgrad_rect(0, 0, w, h, "#F7DE9C", "#F2C46D")
         p.poly([(0, 0), (w * 0.25, 0), (w * 0.18, h * 0.3), (w * 0.3, h * 0.55), (w * 0.12, h * 0.8), (w * 0.2, h),
@@ -116,15 +196,21 @@ def map_section(prm):
             y = h * k / 30
             _waves(p, y, int(w * 0.16), (255, 255, 255, 120), amp=4, step=20, width=3)
         # the jungle's river comes down onto the beach and runs into the sea
-        stream = [(460 - 300 * (1 - math.cos(math.pi * k / 40)) / 2, -10 + 620 * k / 40) for k in range(41)]
+        stream = [(460 - 370 * (1 - math.cos(math.pi * k / 40)) / 2, -10 + 660 * k / 40) for k in range(41)]
         p.line(stream, "#3FA7D6", 70, round_caps=False)
         p.line(stream, "#7FD0F0", 30, round_caps=False)
+        _draw_trail(p, trail, t)
+        _bridge(p, trail, stream, 35)
         for _ in range(12):
-            _palm(p, rnd.choice([rnd.uniform(w * 0.3, w * 0.4), rnd.uniform(w * 0.7, w * 0.82)]),
-                  rnd.uniform(100, h - 20), rnd.uniform(90, 130))
+            x, y, s = (rnd.choice([rnd.uniform(w * 0.3, w * 0.4), rnd.uniform(w * 0.7, w * 0.82)]),
+                       rnd.uniform(100, h - 20), rnd.uniform(90, 130))
+            # palms stand beside the path: a crown over a stage button would hide it
+            if not (_near(trail, x, y, 40) or _near(trail, x + s * 0.2, y - s, 60 + s * 0.5)):
+                _palm(p, x, y, s)
         for _ in range(20):
             x, y = rnd.uniform(w * 0.3, w * 0.9), rnd.uniform(0, h)
-            p.poly(star_points(x, y, 10, 4), fill="#FF8A5B")
+            if not _near(trail, x, y, 24):
+                p.poly(star_points(x, y, 10, 4), fill="#FF8A5B")
     elif t == 2:
         p.vgrad_rect(0, 0, w, h, "#7CC95A", "#4E9A32")
         # the river runs under the map's water and jumping-fish decorations (map units, y up)
@@ -132,24 +218,29 @@ def map_section(prm):
         pts = [(460 + 60 * math.sin((bottom + h - y - 2796) / 300), y) for y in range(-10, h + 20, 20)]
         p.line(pts, "#3FA7D6", 70, round_caps=False)
         p.line(pts, "#7FD0F0", 30, round_caps=False)
-        for _ in range(40):
-            x = rnd.choice([rnd.uniform(-20, w * 0.22), rnd.uniform(w * 0.9, w + 20)])
-            _tree(p, x, rnd.uniform(80, h), rnd.uniform(120, 200), rnd.choice(["#2E8B3E", "#3FA34D", "#23733A"]))
         for _ in range(50):
             x, y = rnd.uniform(0, w), rnd.uniform(0, h)
             p.ellipse(x, y, rnd.uniform(8, 16), rnd.uniform(4, 8), fill=alpha("#A6E07A", 150))
+        _draw_trail(p, trail, t)
+        for _ in range(40):
+            x = rnd.choice([rnd.uniform(-20, w * 0.22), rnd.uniform(w * 0.9, w + 20)])
+            y, s, c = rnd.uniform(80, h), rnd.uniform(120, 200), rnd.choice(["#2E8B3E", "#3FA34D", "#23733A"])
+            if not _near(trail, x, y - s * 0.7, 60 + s * 0.32):
+                _tree(p, x, y, s, c)
     else:
         p.vgrad_rect(0, 0, w, h, "#FFD1EA", "#FFA9D5")
         for y in range(0, h, 90):
             p.line([(0, y), (w, y + 40)], (255, 255, 255, 60), 18)
         for _ in range(26):
             x = rnd.choice([rnd.uniform(10, w * 0.2), rnd.uniform(w * 0.8, w - 10)])
-            _lolly(p, x, rnd.uniform(120, h), rnd.uniform(100, 150), rnd.choice(["#FF5A8A", "#7FE3FF", "#FFD23F",
-                                                                                  "#9B7BFF"]))
+            y, s, c = rnd.uniform(120, h), rnd.uniform(100, 150), rnd.choice(["#FF5A8A", "#7FE3FF", "#FFD23F", "#9B7BFF"])
+            if not _near(trail, x, y - s * 0.6, 40 + s * 0.22):
+                _lolly(p, x, y, s, c)
         for _ in range(60):
             x, y = rnd.uniform(0, w), rnd.uniform(0, h)
             c = rnd.choice(["#FFFFFF", "#FFD23F", "#7FE3FF", "#9B7BFF"])
             p.rrect(x - 8, y - 3, x + 8, y + 3, 3, fill=c)
+        _draw_trail(p, trail, t)
     # each section's bottom edge overlaps the one below: a row of bushes or candy clouds hides the seam
     if t == 2:
         for k in range(-1, 18):
@@ -289,6 +380,8 @@ def piece(prm):
         p.rrect(4, 4, w - 4, h * 0.7, 16, fill="#F7E3B5", outline=wood_d, width=5)
     elif v == "guide_frame":
         p.rrect(4, 4, w - 4, h - 4, 40, fill=(255, 248, 230, 245), outline=PALETTE["brown"], width=7)
+        if prm.get("label"):
+            p.text(w / 2, h - 56, prm["label"], 30, PALETTE["brown"])
     elif v == "plate":
         p.rrect(2, 2, w - 2, h - 2, 24, fill="#DDF3FF", outline="#3A9BDC", width=4)
     elif v == "top_frame":
@@ -384,47 +477,6 @@ def piece(prm):
         p.ellipse(w / 2, h / 2, w / 2 - 16, fill=shade(c, 1.25), outline=shade(c, 0.7), width=2)
     else:
         raise ValueError(f"unknown piece {v!r}")
-    return p.final()
-
-
-def guide(prm):
-    """Opening guide pictures: the main picture and two small hints per guide number."""
-    n, part = prm["n"], prm["part"]
-    w, h = prm["w"], prm["h"]
-    p = Pic(w, h)
-    from bubbles import colour_bubble, special_bubble
-    from PIL import Image
-
-    def bubble_at(img, x, y):
-        layer = Pic(w, h)
-        layer.img.paste(img.resize((img.width * 4, img.height * 4), Image.LANCZOS), (int((x - img.width / 2) * 4),
-                                                                                     int((y - img.height / 2) * 4)))
-        p.over(layer.img)
-
-    cols = [("#D55E00", "heart"), ("#56B4E9", "drop"), ("#F0E442", "star"), ("#CC79A7", "moon"), ("#009E73", "leaf")]
-    b = [colour_bubble({"color": c, "symbol": s, "size": 48}) for c, s in cols]
-    if part == "main":
-        p.rrect(2, 2, w - 2, h - 2, 24, fill="#DFF3FF", outline="#3A9BDC", width=3)
-        for i in range(8):
-            bubble_at(b[(i * 3 + n) % 5], 60 + i * 54, 50)
-        for i in range(7):
-            bubble_at(b[(i * 2 + n) % 5], 87 + i * 54, 96)
-        if n == 1:
-            for k in range(9):
-                p.ellipse(w / 2 - 40 + k * 14, h - 40 - k * 14, 4, fill="#E8503A")
-            bubble_at(b[0], w / 2 - 60, h - 30)
-        elif n == 2:
-            bubble_at(special_bubble({"variant": "lead", "size": 48}), w / 2, 150)
-            p.text(w / 2, h - 40, "Explodes!", 30, "#FFFFFF", OUTLINE, 4)
-        else:
-            bubble_at(special_bubble({"variant": "panda", "size": 56}), w / 2, 160)
-            p.text(w / 2, h - 40, "Free the pandas!", 30, "#FFFFFF", OUTLINE, 4)
-    else:
-        p.rrect(2, 2, w - 2, h - 2, 20, fill=(255, 255, 255, 200), outline="#3A9BDC", width=3)
-        k = (n + (part == "b")) % 5
-        for i in range(3):
-            bubble_at(b[k], w / 2 - 50 + i * 50, h / 2 - 10)
-        p.text(w / 2, h - 26, "3 in a row!" if part == "a" else "Pop!", 24, "#FFFFFF", OUTLINE, 3)
     return p.final()
 
 
