@@ -60,6 +60,8 @@ public:
     Scene* getRunningScene() const { return m_runningScene; }
     const std::vector<Scene*>& getSceneStack() const { return m_sceneStack; }
     bool hasPendingScene() const { return m_nextScene != nullptr || m_popPending; }
+    // The scene that becomes the running one at the start of the next frame, if any.
+    Scene* getPendingScene() const { return m_nextScene; }
 
     // Drawn above every scene and hears touches first; it runs its entering only when told to.
     void setNotificationNode(Node* node);

@@ -17,6 +17,7 @@
 #include "game/progress/LifeTimer.h"
 #include "game/progress/Net.h"
 #include "game/progress/UserData.h"
+#include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
 #include "host/TalkingData.h"
 #include "host/Settings.h"
@@ -114,7 +115,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     // The tutorial manager is created here when it lands.
     crePosTbl();
     SdkCall::init();
-    // The battle effect frames load here (Helper::initFightBlibEffFrames) when the fight sheet lands.
+    Helper::initFightBlibEffFrames();
     cn::sharesdk::C2DXShareSDK::open(blib::host::Settings::current().shareAppKey.c_str(), false);
     initPlatformConfig();
     installShutdownHooks();

@@ -71,7 +71,10 @@ void Pages::openPage(PAGE_TAG tag, blib::Layer* page) {
     Helper::fireEvent(EVT_PAGE_OPENED, eventData(tag));
     // Set before adding: a page added to a running scene finishes entering inside addChild.
     page->setOnEnterTransitionDidFinishCallback([tag] { Helper::fireEvent(EVT_PAGE_ENTERED, eventData(tag)); });
-    if (blib::Scene* scene = director()->getRunningScene()) scene->addChild(page);
+    // Before the first scene has entered, the page goes on the scene that is about to.
+    blib::Scene* scene = director()->getRunningScene();
+    if (!scene) scene = director()->getPendingScene();
+    if (scene) scene->addChild(page);
 }
 
 void Pages::close(PAGE_TAG tag) {

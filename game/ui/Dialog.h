@@ -1,0 +1,61 @@
+#pragma once
+#include <functional>
+
+#include "engine/core/RefPtr.h"
+#include "engine/core/Scene.h"
+
+namespace blib {
+class LayerColor;
+class Scale9Sprite;
+}  // namespace blib
+
+// The base of every modal page shown as a framed panel: a dimmed backdrop that swallows every touch, a
+// nine-slice "dialog_1" frame in one of seven sizes, a drop-in when it appears and a slide-out when it
+// goes. Subclasses put their content on the panel, relative to its centre.
+class Dialog : public blib::Layer {
+public:
+    using Done = std::function<void()>;
+    static constexpr float kBackdropOpacity = 128;
+
+    bool init() override { return init(0); }
+    virtual bool init(int style);
+
+    // Drops the panel in from above the top edge; `done` (may be empty) when it rests.
+    virtual void show(Done done);
+    // Slides the panel out; the dialog ends invisible but stays in the scene.
+    virtual void hide(Done done);
+    // Here: hide(done). Pages override it to hide and then close themselves.
+    virtual void close(Done done);
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+
+    // The frame size of a style; (0, 0) for a style without frame.
+    static blib::Size frameSize(int style);
+
+    blib::Node* getPanel() const { return m_panel; }
+    blib::LayerColor* getBackdrop() const { return m_backdrop; }
+    blib::Scale9Sprite* getFrame() const { return m_frame; }
+    int getStyle() const { return m_style; }
+    blib::Size getPanelSize() const { return {m_panelWidth, m_panelHeight}; }
+    blib::Vec2 getPanelHalfSize() const { return m_panelHalf; }
+    // The block layer on the running scene while the dialog animates, else null.
+    blib::Node* getAnimationBlocker() const { return m_blocker.get(); }
+
+protected:
+    Dialog() = default;
+
+    blib::LayerColor* m_backdrop = nullptr;  // first child
+    blib::Node* m_panel = nullptr;
+    int m_style = 0;
+    float m_panelWidth = 0, m_panelHeight = 0;
+    blib::Vec2 m_panelHalf;
+
+private:
+    static constexpr int kAnimTag = 0xD1A1;
+    void block();
+    void unblock();
+    blib::Scale9Sprite* m_frame = nullptr;
+    blib::RefPtr<blib::Node> m_blocker;
+};

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/fx/SkeletonAnimation.h"
+#include "engine/fx/SkeletonAtlas.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Scale9Sprite.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/widgets/Button.h"
+#include "game/app/Audio.h"
+#include "game/ui/LabelNum.h"
+#include "game/ui/QuitConfirm.h"
+#include "tests/ui/UiFixture.h"
+
+// The same calls on the game's own built pictures and skeletons (skipped before the assets are built).
+class GameResourcesTest : public UiFixture {
+protected:
+    void SetUp() override {
+        const std::string root = std::string(BLIB_BINARY_DIR) + "/Resources";
+        if (!std::filesystem::exists(root + "/fight2.atlas"))
+            GTEST_SKIP() << "no built resources in " << root;
+        UiFixture::SetUp();
+        blib::FileUtils::getInstance()->addSearchPath(root, true);
+    }
+};
+
+TEST_F(GameResourcesTest, EffectFramesFillAllThirteenLists) {
+    Helper::initFightBlibEffFrames();
+    const std::pair<const std::vector<blib::SpriteFrame*>*, size_t> lists[] = {
+        {&Helper::e_2_frames, 6},           {&Helper::e_blowup_frames, 7},
+        {&Helper::e_dye1_frames, 6},        {&Helper::e_dye2_frames, 17},
+        {&Helper::e_dye3_frames, 9},        {&Helper::e_fireball_frames, 4},
+        {&Helper::e_fireball2_frames, 4},   {&Helper::e_flash3_frames, 3},
+        {&Helper::e_glass_frames, 8},       {&Helper::e_invisible_frames, 7},
+        {&Helper::e_lead_frames, 5},        {&Helper::e_reflectlight_frames, 6},
+        {&Helper::e_transparent_frames, 6},
+    };
+    for (auto& [list, count] : lists) EXPECT_EQ(list->size(), count);
+    EXPECT_EQ(Helper::e_dye2_frames[16],
+              blib::SpriteFrameCache::getInstance()->getSpriteFrameByName("e_dye2_run_16"));
+    Helper::initFightBlibEffFrames();  // again: the lists are refilled, not doubled
+    EXPECT_EQ(Helper::e_dye2_frames.size(), 17u);
+
+    LabelNum* label = Helper::addLabelNum(scene, "1234567", {320, 480}, 0, true);
+    EXPECT_EQ(label->getGlyphs()[1]->getSpriteFrame(),
+              blib::SpriteFrameCache::getInstance()->getSpriteFrameByName("ff_dot"));
+    EXPECT_GT(label->getContentSize().width, 0);
+}
+
+TEST_F(GameResourcesTest, TheFightAtlasRegistersItsRegionsAndCarriesTheFinger) {
+    blib::SkeletonAtlas* atlas = Helper::getFightAtlas();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(Helper::getFightAtlas(), atlas);
+    ASSERT_FALSE(atlas->getRegions().empty());
+    for (auto& [name, region] : atlas->getRegions())
+        EXPECT_EQ(blib::SpriteFrameCache::getInstance()->getSpriteFrameByName(name), region.get()) << name;
+
+    blib::SkeletonAnimation* finger = Helper::addFinger(scene, {100, 200}, 30);
+    ASSERT_NE(finger, nullptr);
+    EXPECT_EQ(finger->getParent(), scene);
+    EXPECT_EQ(finger->getPosition(), blib::Vec2(100, 200));
+    EXPECT_FLOAT_EQ(finger->getRotation(), 30);
+    EXPECT_FLOAT_EQ(finger->getScale(), 1.5f);
+    ASSERT_NE(finger->getCurrent(0), nullptr);
+    EXPECT_EQ(finger->getCurrent(0)->getAnimationName(), "run");
+    EXPECT_TRUE(finger->getCurrent(0)->getLoop());
+
+    EXPECT_EQ(Helper::addSpine("e_finger.json", "e_finger.atlas", nullptr)->getParent(), nullptr);
+    EXPECT_EQ(Helper::addSpine("no_such.json", "e_finger.atlas", scene), nullptr);
+}
+
+TEST_F(GameResourcesTest, TheQuitConfirmationBuildsFromTheBaseSheet) {
+    ASSERT_TRUE(blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base.plist"));
+    auto* quit = pages->open<QuitConfirm>(PAGE_QUIT_CONFIRM);
+    ASSERT_NE(quit, nullptr);
+    ASSERT_NE(quit->getFrame(), nullptr);
+    EXPECT_EQ(quit->getFrame()->getContentSize(), blib::Size(510, 500));
+    frame(20);
+    EXPECT_EQ(quit->getPanel()->getPosition(), blib::Vec2(320, 480));
+    pages->close(PAGE_QUIT_CONFIRM);
+}
+
+TEST_F(GameResourcesTest, ButtonsClickWithTheClickSound) {
+    ASSERT_TRUE(blib::AudioEngine::init(true));
+    Audio* audio = Audio::create_instance();
+    ASSERT_TRUE(blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base.plist"));
+    int clicks = 0;
+    Helper::addButton(scene, "bt_7", [&](blib::Ref*) { ++clicks; }, {320, 480});
+    director->getEventDispatcher()->dispatchTouchBegan(1, {320, 480});
+    EXPECT_TRUE(audio->getSoundIds().empty());
+    director->getEventDispatcher()->dispatchTouchEnded(1, {320, 480});
+    EXPECT_EQ(clicks, 1);
+    ASSERT_EQ(audio->getSoundIds().size(), 1u);
+    EXPECT_EQ(blib::AudioEngine::getFile(audio->getSoundIds()[0]), "s_click.mp3");
+    audio->stopSound();  // gives back its place among the four effects that may play at once
+    Audio::destory_instance();
+    blib::AudioEngine::end();
+}
