@@ -1,0 +1,233 @@
+#include "engine/render/SdlView.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/render/Ime.h"
+#include "engine/render/SdlRenderer.h"
+
+namespace blib {
+namespace {
+std::string s_lastError;
+int s_videoUsers = 0;
+
+bool initVideo(bool headless) {
+    if (s_videoUsers == 0) {
+        // Without an explicit driver and no DISPLAY, SDL tries Wayland first.
+        if (headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            s_lastError = std::string("SDL video: ") + SDL_GetError();
+            return false;
+        }
+    } else if (headless != (std::string(SDL_GetCurrentVideoDriver()) == "offscreen")) {
+        s_lastError = "a view of the other kind (window or headless) is already open";
+        return false;
+    }
+    ++s_videoUsers;
+    return true;
+}
+
+void quitVideo() {
+    if (--s_videoUsers > 0) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+}
+
+// 9:16 in 90 % of the display's usable height (and width).
+Size fittedWindowSize() {
+    SDL_Rect usable{0, 0, 720, 1280};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 720, 1280};
+    float h = usable.h * 0.9f;
+    float w = h * 9.0f / 16.0f;
+    if (w > usable.w * 0.9f) {
+        w = usable.w * 0.9f;
+        h = w * 16.0f / 9.0f;
+    }
+    return Size(std::floor(w), std::floor(h));
+}
+
+SDL_Renderer* makeRenderer(SDL_Window* window, bool headless, bool forceSoftware, bool& vsync) {
+    vsync = false;
+    // Naming a driver turns SDL's own command batching off unless it is asked for.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    if (!forceSoftware) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        const Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
+                             (headless ? 0 : SDL_RENDERER_PRESENTVSYNC);
+        if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags)) {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(r, &info);
+            vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            return r;
+        }
+    }
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+}
+
+KeyCode keyFor(SDL_Keycode sym) {
+    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (sym - SDLK_a));
+    switch (sym) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return KeyCode::BACK;
+        case SDLK_MENU: return KeyCode::MENU;
+        case SDLK_SPACE: return KeyCode::SPACE;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::ENTER;
+        case SDLK_BACKSPACE: return Ime::hasFocus() ? KeyCode::BACKSPACE : KeyCode::BACK;
+        case SDLK_LEFT: return KeyCode::LEFT;
+        case SDLK_RIGHT: return KeyCode::RIGHT;
+        case SDLK_UP: return KeyCode::UP;
+        case SDLK_DOWN: return KeyCode::DOWN;
+        default: return KeyCode::NONE;
+    }
+}
+
+EventDispatcher* events() { return Director::getInstance()->getEventDispatcher(); }
+}  // namespace
+
+const std::string& SdlView::lastError() { return s_lastError; }
+
+std::unique_ptr<SdlView> SdlView::create(const SdlViewOptions& options) {
+    if (!initVideo(options.headless)) return nullptr;
+    std::unique_ptr<SdlView> view(new SdlView());
+    view->m_headless = options.headless;
+    Size frame = options.frameSize.value_or(options.headless ? Size(640, 1136) : fittedWindowSize());
+    const int w = std::max(1, static_cast<int>(frame.width)), h = std::max(1, static_cast<int>(frame.height));
+    view->m_frame = Size(static_cast<float>(w), static_cast<float>(h));
+    const Uint32 flags = SDL_WINDOW_OPENGL | (options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    view->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                      options.forceSoftware ? (flags & ~SDL_WINDOW_OPENGL) : flags);
+    if (!view->m_window) {
+        s_lastError = std::string("SDL window: ") + SDL_GetError();
+        quitVideo();
+        return nullptr;
+    }
+    view->m_sdlRenderer = makeRenderer(view->m_window, options.headless, options.forceSoftware, view->m_vsync);
+    if (!view->m_sdlRenderer) {
+        s_lastError = std::string("SDL renderer: ") + SDL_GetError();
+        SDL_DestroyWindow(view->m_window);
+        view->m_window = nullptr;
+        quitVideo();
+        return nullptr;
+    }
+    view->m_renderer = std::make_unique<SdlRenderer>(view->m_sdlRenderer, w, h);
+    if (!options.headless) {
+        SDL_StopTextInput();
+        Ime::setKeyboardHook([](bool open) {
+            if (open)
+                SDL_StartTextInput();
+            else
+                SDL_StopTextInput();
+        });
+    }
+    return view;
+}
+
+SdlView::~SdlView() {
+    if (!m_window) return;
+    if (!m_headless) Ime::setKeyboardHook(nullptr);
+    m_renderer.reset();
+    if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
+    SDL_DestroyWindow(m_window);
+    quitVideo();
+}
+
+Renderer* SdlView::getRenderer() { return m_renderer.get(); }
+
+std::string SdlView::rendererName() const { return m_renderer ? m_renderer->name() : std::string(); }
+
+void SdlView::setDesignResolution(Size design) {
+    if (m_renderer) m_renderer->setDesignResolution(design);
+}
+
+Vec2 SdlView::pixelToDesign(Vec2 px) const { return m_renderer ? m_renderer->pixelToDesign(px) : px; }
+
+bool SdlView::pollEvents() {
+    SDL_Event e;
+    bool open = true;
+    while (SDL_PollEvent(&e))
+        if (!handleEvent(e)) open = false;
+    return open;
+}
+
+void SdlView::setForeground(bool foreground) {
+    if (foreground == m_foreground) return;
+    m_foreground = foreground;
+    if (m_appState) m_appState(foreground);
+}
+
+bool SdlView::handleEvent(const SDL_Event& e) {
+    auto point = [this](int x, int y) { return pixelToDesign(Vec2(static_cast<float>(x), static_cast<float>(y))); };
+    switch (e.type) {
+        case SDL_QUIT: return false;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: return false;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_FOCUS_LOST: setForeground(false); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_FOCUS_GAINED: setForeground(true); break;
+                default: break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: setForeground(false); break;
+        case SDL_APP_DIDENTERFOREGROUND: setForeground(true); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !m_mouseDown) {
+                m_mouseDown = true;
+                events()->dispatchTouchBegan(0, point(e.button.x, e.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (m_mouseDown) events()->dispatchTouchMoved(0, point(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && m_mouseDown) {
+                m_mouseDown = false;
+                events()->dispatchTouchEnded(0, point(e.button.x, e.button.y));
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            const KeyCode k = keyFor(e.key.keysym.sym);
+            if (k != KeyCode::NONE) events()->dispatchKey(k, e.type == SDL_KEYDOWN);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (Ime::hasFocus()) {
+                std::string text = e.text.text;
+                events()->dispatchCustomEvent(Ime::TEXT_EVENT, &text);
+            }
+            break;
+        default: break;
+    }
+    return true;
+}
+
+void SdlView::present() {
+    if (!m_renderer) return;
+    m_renderer->presentFrame(!m_headless);
+    // Without vsync a window would spin; the director paces windowed frames, headless frames run free.
+}
+
+bool SdlView::saveScreenshot(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!m_renderer || !m_renderer->readFrame(rgba, w, h)) return false;
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace blib

@@ -1,0 +1,72 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Renderer.h"
+#include "engine/core/Types.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace blib {
+
+class SdlRenderer;
+
+struct SdlViewOptions {
+    // No window on screen: SDL's offscreen video driver with the OpenGL renderer (software as a fallback).
+    bool headless = false;
+    // Frame size in pixels; unset: 640x1136 headless, 9:16 fitted to the display in a window.
+    std::optional<Size> frameSize;
+    std::string title = "blib";
+    // Skip the OpenGL renderer (for checking the fallback).
+    bool forceSoftware = false;
+};
+
+// The desktop view over SDL2: a window (or an offscreen surface), its renderer, and the platform's
+// input turned into the engine's: the left mouse button is touch 0 in design units, keys are KeyCodes
+// (Escape, and Backspace when no text field is focused, are the phone's back key), window state changes
+// go to the app-state handler, typed text to the focused text field.
+class SdlView final : public View {
+public:
+    // Null when SDL cannot give a window or a renderer; the reason is in lastError().
+    static std::unique_ptr<SdlView> create(const SdlViewOptions& options);
+    static const std::string& lastError();
+    ~SdlView() override;
+
+    Size getFrameSize() const override { return m_frame; }
+    bool pollEvents() override;
+    void present() override;
+    bool isHeadless() const override { return m_headless; }
+    Renderer* getRenderer() override;
+    void setDesignResolution(Size design) override;
+
+    // Handles one SDL event as pollEvents() does; false when it asks to quit.
+    bool handleEvent(const SDL_Event& event);
+    // Called with false when the app goes to the background (minimised, focus lost), true when it is back.
+    void setAppStateHandler(std::function<void(bool foreground)> handler) { m_appState = std::move(handler); }
+    // Writes the last drawn frame as PNG; false when it cannot be read or written.
+    bool saveScreenshot(const std::string& path);
+    Vec2 pixelToDesign(Vec2 px) const;
+    // "opengl", "software", ...
+    std::string rendererName() const;
+    SdlRenderer* sdlRenderer() const { return m_renderer.get(); }
+
+private:
+    SdlView() = default;
+    void setForeground(bool foreground);
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_sdlRenderer = nullptr;
+    std::unique_ptr<SdlRenderer> m_renderer;
+    Size m_frame;
+    bool m_headless = false;
+    bool m_vsync = false;
+    bool m_mouseDown = false;
+    bool m_foreground = true;
+    std::function<void(bool)> m_appState;
+};
+
+}  // namespace blib

@@ -1,0 +1,49 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace blib {
+
+// An image in memory (straight-alpha RGBA, kept for the texture's life) and, once something draws it, its
+// copy on the renderer. Keeping the pixels lets headless runs without a renderer still know every size,
+// lets a renderer be replaced, and gives the grey twin without reading anything back.
+class Texture2D final : public Ref {
+public:
+    // Takes ownership of `surface` (any format; converted to RGBA32). Null when the surface is null.
+    static Texture2D* createWithSurface(SDL_Surface* surface, const std::string& key = "");
+    // A solid-colour texture, for tests and plain shapes.
+    static Texture2D* createSolid(int width, int height, Color4B color);
+
+    int getPixelsWide() const { return m_width; }
+    int getPixelsHigh() const { return m_height; }
+    Size getContentSize() const { return Size(static_cast<float>(m_width), static_cast<float>(m_height)); }
+    const std::string& getKey() const { return m_key; }
+    // RGBA32 pixels, `width * 4` bytes per row, top row first.
+    const SDL_Surface* getSurface() const { return m_surface; }
+    Color4B pixelAt(int x, int y) const;
+
+    // The renderer's copy (made on first use); `grey` gives the luminance twin.
+    SDL_Texture* sdlTexture(SDL_Renderer* renderer, bool grey);
+    // Drops every renderer copy made for `renderer` (it is going away).
+    static void forgetRenderer(SDL_Renderer* renderer);
+
+private:
+    Texture2D() = default;
+    ~Texture2D() override;
+    void dropGpu();
+
+    SDL_Surface* m_surface = nullptr;
+    int m_width = 0, m_height = 0;
+    std::string m_key;
+    SDL_Renderer* m_owner = nullptr;
+    SDL_Texture* m_gpu = nullptr;
+    SDL_Texture* m_gpuGrey = nullptr;
+};
+
+}  // namespace blib

@@ -1,0 +1,157 @@
+#include "engine/render/TextureCache.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/FileUtils.h"
+
+namespace blib {
+namespace {
+TextureCache* s_instance = nullptr;
+}
+
+TextureCache* TextureCache::getInstance() {
+    if (!s_instance) s_instance = new TextureCache();
+    return s_instance;
+}
+
+void TextureCache::destroyInstance() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+TextureCache::TextureCache() { IMG_Init(IMG_INIT_PNG); }
+
+TextureCache::~TextureCache() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable()) m_worker.join();
+}
+
+SDL_Surface* TextureCache::decode(const std::string& fullPath) {
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!s) return nullptr;
+    if (s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    return rgba;
+}
+
+std::string TextureCache::keyFor(const std::string& nameOrKey) const {
+    if (m_textures.count(nameOrKey)) return nameOrKey;
+    std::string full = FileUtils::getInstance()->fullPathForFilename(nameOrKey);
+    return full.empty() ? nameOrKey : full;
+}
+
+Texture2D* TextureCache::addImage(const std::string& name) {
+    const std::string key = keyFor(name);
+    if (auto it = m_textures.find(key); it != m_textures.end()) return it->second.get();
+    Texture2D* t = Texture2D::createWithSurface(decode(key), key);
+    if (t) m_textures[key] = t;
+    return t;
+}
+
+void TextureCache::addImageAsync(const std::string& name, Callback callback) {
+    const std::string key = keyFor(name);
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    if (auto it = m_textures.find(key); it != m_textures.end()) {
+        RefPtr<Texture2D> t = it->second;
+        scheduler->performInMainThread([t, callback] {
+            if (callback) callback(t.get());
+        });
+        return;
+    }
+    auto& waiting = m_waiting[key];
+    waiting.push_back(std::move(callback));
+    if (waiting.size() > 1) return;  // already on its way
+    if (Director::getInstance()->isHeadless()) {
+        SDL_Surface* s = decode(key);
+        scheduler->performInMainThread([key, s] {
+            if (s_instance) s_instance->deliver(key, s);
+            else if (s) SDL_FreeSurface(s);
+        });
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.push_back(key);
+        if (!m_worker.joinable()) m_worker = std::thread([this] { workerLoop(); });
+    }
+    m_wake.notify_one();
+}
+
+void TextureCache::workerLoop() {
+    for (;;) {
+        std::string key;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_stop) return;
+            key = m_jobs.front();
+            m_jobs.pop_front();
+        }
+        SDL_Surface* s = decode(key);
+        if (!Director::exists()) {
+            if (s) SDL_FreeSurface(s);
+            continue;
+        }
+        Director::getInstance()->getScheduler()->performInMainThread([key, s] {
+            if (s_instance) s_instance->deliver(key, s);
+            else if (s) SDL_FreeSurface(s);
+        });
+    }
+}
+
+void TextureCache::deliver(const std::string& key, SDL_Surface* surface) {
+    RefPtr<Texture2D> t;
+    if (auto it = m_textures.find(key); it != m_textures.end()) {
+        t = it->second;
+        if (surface) SDL_FreeSurface(surface);
+    } else if (Texture2D* made = Texture2D::createWithSurface(surface, key)) {
+        t = made;
+        m_textures[key] = t;
+    }
+    auto callbacks = std::move(m_waiting[key]);
+    m_waiting.erase(key);
+    for (auto& cb : callbacks)
+        if (cb) cb(t.get());
+}
+
+void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
+    if (texture) m_textures[key] = texture;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& nameOrKey) const {
+    auto it = m_textures.find(keyFor(nameOrKey));
+    return it == m_textures.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    for (auto it = m_textures.begin(); it != m_textures.end();)
+        it = it->second.get() == texture ? m_textures.erase(it) : std::next(it);
+}
+
+void TextureCache::removeTextureForKey(const std::string& nameOrKey) { m_textures.erase(keyFor(nameOrKey)); }
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = m_textures.begin(); it != m_textures.end();)
+        it = it->second->getReferenceCount() == 1 ? m_textures.erase(it) : std::next(it);
+}
+
+void TextureCache::removeAllTextures() { m_textures.clear(); }
+
+}  // namespace blib

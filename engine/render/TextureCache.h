@@ -1,0 +1,59 @@
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/core/RefPtr.h"
+#include "engine/render/Texture2D.h"
+
+namespace blib {
+
+// Loaded images by file (the full path found through the search paths) or by a key of the caller's.
+// Async loads decode on a worker thread and deliver on the main thread through the scheduler; headless
+// runs decode at once and deliver at the start of the next frame, so that they repeat exactly.
+class TextureCache final {
+public:
+    using Callback = std::function<void(Texture2D*)>;
+
+    static TextureCache* getInstance();
+    static void destroyInstance();
+
+    // Loads now (or returns the cached texture); null when the file is missing or not an image.
+    Texture2D* addImage(const std::string& name);
+    // `callback` gets the texture (null on failure) on the main thread, never inside this call.
+    void addImageAsync(const std::string& name, Callback callback);
+    // Caches a texture made in memory under `key`.
+    void addTexture(Texture2D* texture, const std::string& key);
+    Texture2D* getTextureForKey(const std::string& nameOrKey) const;
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& nameOrKey);
+    // Drops textures nothing else holds.
+    void removeUnusedTextures();
+    void removeAllTextures();
+    size_t size() const { return m_textures.size(); }
+
+    // Decodes a file (any thread): an RGBA32 surface or null.
+    static struct SDL_Surface* decode(const std::string& fullPath);
+
+private:
+    TextureCache();
+    ~TextureCache();
+    std::string keyFor(const std::string& nameOrKey) const;
+    void workerLoop();
+    void deliver(const std::string& key, struct SDL_Surface* surface);
+
+    std::map<std::string, RefPtr<Texture2D>> m_textures;
+    std::map<std::string, std::vector<Callback>> m_waiting;  // by key, while a decode is in flight
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::string> m_jobs;
+    bool m_stop = false;
+    std::thread m_worker;
+};
+
+}  // namespace blib

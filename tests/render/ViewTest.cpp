@@ -1,0 +1,205 @@
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListener.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/render/ClippingNode.h"
+#include "engine/render/Ime.h"
+#include "engine/render/Label.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/Sprite.h"
+#include "tests/render/RenderFixture.h"
+#include "tests/render/TestAssets.h"
+
+using namespace blib;
+
+namespace {
+const Color4B kBlack{0, 0, 0, 255};
+
+class ViewTest : public RenderFixture {
+protected:
+    // A stencil that is opaque on its left half and half transparent on its right half.
+    Sprite* halfStencil() {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 80, 40, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 80; ++x) {
+                auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                p[0] = p[1] = p[2] = 255;
+                p[3] = x < 40 ? 255 : 128;
+            }
+        return Sprite::createWithTexture(Texture2D::createWithSurface(s));
+    }
+    ClippingNode* clipWithGreenFill(bool inverted) {
+        auto* clip = ClippingNode::create(halfStencil());
+        clip->setInverted(inverted);
+        clip->setPosition(100, 100);
+        auto* fill = LayerColor::create({0, 200, 0, 255}, 200, 200);
+        fill->setPosition(-100, -100);
+        clip->addChild(fill);
+        scene->addChild(clip);
+        return clip;
+    }
+};
+}  // namespace
+
+TEST_F(ViewTest, ClippingMultipliesChildrenByTheStencilsAlpha) {
+    clipWithGreenFill(false);
+    capture();
+    EXPECT_EQ(at(80, 100), (Color4B{0, 200, 0, 255}));   // opaque half
+    EXPECT_EQ(at(120, 100), (Color4B{0, 100, 0, 255}));  // 128/255 of it
+    EXPECT_EQ(at(100, 130), kBlack);                     // outside the stencil
+    EXPECT_EQ(at(30, 100), kBlack);
+}
+
+TEST_F(ViewTest, InvertedClippingShowsChildrenOutsideTheStencil) {
+    clipWithGreenFill(true);
+    capture();
+    EXPECT_EQ(at(80, 100), kBlack);
+    EXPECT_EQ(at(120, 100), (Color4B{0, 100, 0, 255}));
+    EXPECT_EQ(at(100, 130), (Color4B{0, 200, 0, 255}));
+}
+
+// The game's use: a particle system clipped by a sprite; nothing of it may leave the stencil.
+TEST_F(ViewTest, ClippedParticlesStayInsideTheStencil) {
+    auto* clip = ClippingNode::create(Sprite::createWithTexture(Texture2D::createSolid(60, 60, {255, 255, 255, 255})));
+    clip->setPosition(100, 100);
+    scene->addChild(clip);
+    ParticleSystem* p = ParticleSystem::createWithTotalParticles(200);
+    p->setEmissionRate(400);
+    p->setLife(2);
+    p->setSpeed(60);
+    p->setAngleVar(180);
+    p->setStartSize(12);
+    p->setStartColor({1, 0.5f, 0, 1});
+    p->setEndColor({1, 0.5f, 0, 1});
+    clip->addChild(p);
+    frame(60);
+    capture();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (at(x, y) == kBlack) continue;
+            const bool in = x >= 70 && x < 130 && y >= 70 && y < 130;
+            (in ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(ViewTest, ScreenshotIsThePngOfTheLastFrame) {
+    auto* l = LayerColor::create({10, 20, 30, 255}, 50, 50);
+    scene->addChild(l);
+    capture();
+    const std::string path = testAssetDir() + "shot.png";
+    ASSERT_TRUE(view->saveScreenshot(path));
+    SDL_Surface* s = IMG_Load(path.c_str());
+    ASSERT_NE(s, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    ASSERT_EQ(rgba->w, W);
+    ASSERT_EQ(rgba->h, H);
+    auto px = [&](int x, int y) {
+        const auto* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+        return Color4B{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(px(10, H - 10), (Color4B{10, 20, 30, 255}));  // bottom-left in design units
+    EXPECT_EQ(px(100, 10), kBlack);
+    SDL_FreeSurface(rgba);
+}
+
+// A 100×150 design on the 200×200 frame: scale 2 (cover), 100 design units high visible, centred.
+TEST_F(ViewTest, NoBorderFitMapsDesignToPixelsAndMouseBack) {
+    director->setDesignResolutionSize(100, 150);
+    EXPECT_FLOAT_EQ(view->sdlRenderer()->getFitScale(), 2.0f);
+    const Vec2 px = view->sdlRenderer()->designToPixel({50, 75});
+    EXPECT_FLOAT_EQ(px.x, 100);
+    EXPECT_FLOAT_EQ(px.y, 100);
+
+    std::vector<std::pair<char, Vec2>> heard;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch* t, void*) { heard.push_back({'b', t->getLocation()}); return true; };
+    l->onTouchMoved = [&](Touch* t, void*) { heard.push_back({'m', t->getLocation()}); };
+    l->onTouchEnded = [&](Touch* t, void*) { heard.push_back({'e', t->getLocation()}); };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(l, -1);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 0;
+    e.button.y = 200;  // bottom-left pixel corner
+    view->handleEvent(e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 100;
+    e.motion.y = 100;
+    view->handleEvent(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.x = 200;
+    e.button.y = 0;
+    view->handleEvent(e);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0].first, 'b');
+    EXPECT_EQ(heard[0].second, Vec2(0, 25));
+    EXPECT_EQ(heard[1].second, Vec2(50, 75));
+    EXPECT_EQ(heard[2].first, 'e');
+    EXPECT_EQ(heard[2].second, Vec2(100, 125));
+}
+
+TEST_F(ViewTest, KeysWindowStateAndCloseReachTheirHandlers) {
+    std::vector<KeyCode> keys;
+    auto* k = EventListenerKeyboard::create();
+    k->onKeyPressed = [&](KeyCode c, void*) { keys.push_back(c); };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(k, 1);
+    auto press = [&](SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        view->handleEvent(e);
+    };
+    press(SDLK_ESCAPE);
+    press(SDLK_BACKSPACE);  // nothing focused: the back key
+    int owner = 0;
+    Ime::attach(&owner, nullptr);
+    press(SDLK_BACKSPACE);
+    Ime::detach(&owner);
+    press(SDLK_SPACE);
+    press(SDLK_RETURN);
+    press(SDLK_q);
+    press(SDLK_F5);  // not one of ours
+    EXPECT_EQ(keys, (std::vector<KeyCode>{KeyCode::BACK, KeyCode::BACK, KeyCode::BACKSPACE, KeyCode::SPACE,
+                                          KeyCode::ENTER, KeyCode::Q}));
+
+    std::vector<bool> states;
+    view->setAppStateHandler([&](bool fg) { states.push_back(fg); });
+    SDL_Event w{};
+    w.type = SDL_WINDOWEVENT;
+    for (Uint8 ev : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_RESTORED,
+                     SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_FOCUS_LOST}) {
+        w.window.event = ev;
+        EXPECT_TRUE(view->handleEvent(w));
+    }
+    EXPECT_EQ(states, (std::vector<bool>{false, true, false}));  // changes only
+    w.window.event = SDL_WINDOWEVENT_CLOSE;
+    EXPECT_FALSE(view->handleEvent(w));
+}
+
+TEST_F(ViewTest, LabelDrawsTextInItsColourAndKnowsItsSize) {
+    Label* l = Label::createWithSystemFont("Hello", "", 32);
+    l->setTextColor({255, 255, 0, 255});
+    l->setPosition(100, 100);
+    scene->addChild(l);
+    EXPECT_GT(l->getContentSize().width, 60);
+    EXPECT_GT(l->getContentSize().height, 25);
+    capture();
+    int yellow = 0, other = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Color4B c = at(x, y);
+            if (c == kBlack) continue;
+            (c.r == c.g && c.b == 0 ? yellow : other)++;
+        }
+    EXPECT_GT(yellow, 150);
+    EXPECT_EQ(other, 0);
+}
