@@ -12,6 +12,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/gallery/GalleryScene.h"
 #include "engine/core/Renderer.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Clock.h"
@@ -259,6 +260,7 @@ int desktopMain(int argc, char** argv) {
     if (!app->applicationDidFinishLaunching()) return 1;
     if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
     if (o.testScene == "bubbles") director->replaceScene(BubbleGallery::create());
+    if (o.gallery) director->replaceScene(GalleryScene::create());
 
     script.onShot = [sdlView](const std::string& path) { return sdlView && sdlView->saveScreenshot(path); };
     script.onNet = [](bool on) {
