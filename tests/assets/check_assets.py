@@ -152,6 +152,21 @@ class Sheets(Built):
         for n in ["p.%d" % v for v in (0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15)]:
             self.assertEqual(rect(frames[n]["frame"])[2:], [56, 56], n)
 
+    def test_ice_covers_the_frozen_bubble_in_every_frame(self):
+        # The frozen bubble's colour is hidden and its picture rests on whichever frame a replay ended on,
+        # so each frame alone has to show the whole bubble.
+        fr = self.plists["fight"]["frames"]
+        with Image.open(self.path(self.plists["fight"]["metadata"]["textureFileName"])) as page:
+            alpha = page.getchannel("A")
+            for i in range(6):
+                n = "e_transparent_run_%d" % i
+                x, y, w, h = rect(fr[n]["frame"])
+                a = alpha.crop((x, y, x + w, y + h)).load()
+                disc = [(u, v) for u in range(w) for v in range(h)
+                        if (u + 0.5 - w / 2) ** 2 + (v + 0.5 - h / 2) ** 2 <= 26 ** 2]
+                solid = sum(1 for u, v in disc if a[u, v] >= 200)
+                self.assertGreaterEqual(solid / len(disc), 0.9, f"{n} covers {solid / len(disc):.0%} of the bubble")
+
     def test_nine_slices_are_larger_than_their_caps(self):
         # (frame, cap x, cap y, cap w, cap h) as the game slices them
         caps = [("dialog_1", 126, 126, 1, 1), ("s_tip", 33, 33, 1, 1), ("s_score", 20, 20, 2, 2),

@@ -226,17 +226,7 @@ def buff(prm):
             p.rrect(c + dx * (r + 1) - 4, c - 6, c + dx * (r + 1) + 4, c + 6, 3, fill="#9AA3AF", outline="#3F4550",
                     width=1.2)
     elif v == "frozen":
-        pts = []
-        rnd = random.Random(7)
-        for i in range(11):
-            a = 2 * math.pi * i / 11
-            rr = r + rnd.uniform(-1.5, 2.0)
-            pts.append((c + rr * math.cos(a), c + rr * math.sin(a)))
-        p.poly(pts, fill=(190, 235, 255, 215), outline=(90, 170, 225, 255), width=2)
-        for i in range(0, 11, 2):
-            p.line([(c, c), pts[i]], (255, 255, 255, 140), 1.2)
-        p.poly([(c - 16, c - 6), (c - 6, c - 18), (c - 2, c - 14), (c - 12, c - 2)], fill=(255, 255, 255, 200))
-        p.ellipse(c + 9, c + 10, 3, fill=(255, 255, 255, 170))
+        ice_shell(p, c, c, r)
     elif v == "anchor":
         bx, by, br = c + 17, c + 17, 10.5
         p.ellipse(bx, by, br, fill="#2C4F8A", outline="#FFFFFF", width=1.8)
@@ -274,3 +264,54 @@ def _chain_strip(w, h):
         x += step
         i += 1
     return p.final()
+
+
+def ice_outline(cx, cy, r):
+    """The faceted edge of the ice shell; the same for every frame that shows the shell."""
+    rnd = random.Random(7)
+    pts = []
+    for i in range(14):
+        a = 2 * math.pi * (i + 0.5) / 14
+        rr = r + rnd.uniform(-1.6, 1.2)
+        pts.append((cx + rr * math.cos(a), cy + rr * math.sin(a)))
+    return pts
+
+
+def ice_shell(p, cx, cy, r):
+    """A frozen bubble: the game hides the colour underneath, so the shell alone has to read as a bubble
+    on any background: nearly opaque ice with facets, a frosted rim and a snowflake."""
+    pts = ice_outline(cx, cy, r)
+    p.vgrad_poly(pts, cy - r, cy + r, (226, 246, 255, 245), (128, 192, 236, 245))
+    # darker facets on the lower right, lighter on the upper left, meeting off centre like cut ice
+    hub = (cx + r * 0.12, cy + r * 0.08)
+    for k in range(len(pts)):
+        a, b = pts[k], pts[(k + 1) % len(pts)]
+        if k % 3 == 0:
+            p.poly([hub, a, b], fill=(70, 140, 200, 70))
+        elif k % 3 == 1 and a[1] < cy:
+            p.poly([hub, a, b], fill=(255, 255, 255, 60))
+    for k in range(0, len(pts), 2):
+        p.line([hub, pts[k]], (255, 255, 255, 120), 1.0)
+    p.poly(pts, outline=(44, 112, 178, 255), width=2.2)
+    inner = [(cx + (x - cx) * 0.88, cy + (y - cy) * 0.88) for x, y in pts]
+    p.poly(inner, outline=(255, 255, 255, 150), width=1.2)
+    # frost at the upper left
+    p.poly([(cx - r * 0.62, cy - r * 0.18), (cx - r * 0.24, cy - r * 0.64), (cx - r * 0.08, cy - r * 0.5),
+            (cx - r * 0.46, cy - r * 0.04)], fill=(255, 255, 255, 215))
+    p.ellipse(cx - r * 0.1, cy - r * 0.7, r * 0.07, fill=(255, 255, 255, 200))
+    snowflake(p, cx + r * 0.05, cy + r * 0.1, r * 0.38)
+
+
+def snowflake(p, cx, cy, s):
+    for k in range(6):
+        a = math.radians(90 + k * 60)
+        tip = (cx + s * math.cos(a), cy - s * math.sin(a))
+        p.line([(cx, cy), tip], (40, 104, 170, 230), 3.2)
+    for k in range(6):
+        a = math.radians(90 + k * 60)
+        tip = (cx + s * math.cos(a), cy - s * math.sin(a))
+        p.line([(cx, cy), tip], (255, 255, 255, 255), 1.6)
+        mx, my = cx + 0.6 * s * math.cos(a), cy - 0.6 * s * math.sin(a)
+        for side in (-1, 1):
+            b = a + side * math.radians(45)
+            p.line([(mx, my), (mx + 0.3 * s * math.cos(b), my - 0.3 * s * math.sin(b))], (255, 255, 255, 255), 1.3)

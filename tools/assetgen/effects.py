@@ -4,7 +4,7 @@ import random
 
 from draw import Pic, alpha, bolt_points, mix, shade, star_points
 
-from bubbles import _fireball
+from bubbles import _fireball, ice_outline, ice_shell
 
 
 def _ease(t):
@@ -185,7 +185,20 @@ def _fx_shine(p, c, t, i, n, rnd, prm):
 
 
 def _fx_ice(p, c, t, i, n, rnd, prm):
-    """A glint that crosses the ice shell of a frozen bubble."""
-    _fx_shine(p, c, t, i, n, rnd, {"radius": 28})
-    if 0.3 < t < 0.8:
-        p.poly(star_points(c + 12, c - 12, 7, 1.8, 4, 0), fill=(255, 255, 255, 230))
+    """The ice shell of a frozen bubble with a glint crossing it. The game rests on the last frame between
+    replays (and the thaw is a different sequence), so the first and last frames are the bare shell and
+    every frame shows all of it."""
+    r = prm.get("radius", 28)
+    ice_shell(p, c, c, r)
+    if 0 < i < n - 1:
+        x = c - r * 1.3 + 2.6 * r * (i - 0.5) / (n - 2)
+        sweep = Pic(p.w, p.h)
+        sweep.poly([(x - 4, c - r), (x + 6, c - r), (x - 12, c + r), (x - 22, c + r)], fill=(255, 255, 255, 200))
+        sweep.poly([(x + 10, c - r), (x + 14, c - r), (x - 4, c + r), (x - 8, c + r)], fill=(255, 255, 255, 150))
+        disc = Pic(p.w, p.h)
+        disc.poly(ice_outline(c, c, r - 1.5), fill=(255, 255, 255, 255))
+        from PIL import ImageChops
+        sweep.img.putalpha(ImageChops.multiply(sweep.img.getchannel("A"), disc.img.getchannel("A")))
+        p.over(sweep.img)
+    if i in (2, 3):
+        p.poly(star_points(c + r * 0.45, c - r * 0.45, 7 - i, 1.6, 4, 0), fill=(255, 255, 255, 240))
