@@ -16,6 +16,7 @@
 namespace blib {
 namespace {
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
+constexpr int kMaxParticles = 20000;
 
 std::map<std::string, Plist>& parsedFiles() {
     static std::map<std::string, Plist> files;
@@ -141,7 +142,8 @@ bool ParticleSystem::initWithPlist(const Plist& d, const std::string& directory)
 }
 
 void ParticleSystem::setTotalParticles(int n) {
-    m_total = std::max(0, n);
+    // A file asking for millions would only exhaust memory; no effect of the game needs this many.
+    m_total = std::clamp(n, 0, kMaxParticles);
     m_particles.reserve(static_cast<size_t>(m_total));
     if (m_particles.size() > static_cast<size_t>(m_total)) m_particles.resize(static_cast<size_t>(m_total));
 }

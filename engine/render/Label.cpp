@@ -26,16 +26,31 @@ std::string resolveFont(const std::string& name) {
     return std::string(kSystemFonts) + "DejaVuSans.ttf";
 }
 
-// Open fonts by (file, point size, outline width), for the process.
+// Open fonts by (file, point size, outline width), kept for the process and closed at its exit.
+class FontCache final {
+public:
+    ~FontCache() {
+        for (auto& [key, font] : m_fonts)
+            if (font) TTF_CloseFont(font);
+        if (TTF_WasInit()) TTF_Quit();
+    }
+    TTF_Font* open(const std::string& path, int size, int outline) {
+        if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+        auto key = std::make_tuple(path, size, outline);
+        if (auto it = m_fonts.find(key); it != m_fonts.end()) return it->second;
+        TTF_Font* f = TTF_OpenFont(path.c_str(), size);
+        if (f && outline > 0) TTF_SetFontOutline(f, outline);
+        m_fonts[key] = f;
+        return f;
+    }
+
+private:
+    std::map<std::tuple<std::string, int, int>, TTF_Font*> m_fonts;
+};
+
 TTF_Font* openFont(const std::string& path, int size, int outline) {
-    static std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts;
-    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
-    auto key = std::make_tuple(path, size, outline);
-    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(path.c_str(), size);
-    if (f && outline > 0) TTF_SetFontOutline(f, outline);
-    fonts[key] = f;
-    return f;
+    static FontCache fonts;
+    return fonts.open(path, size, outline);
 }
 
 SDL_Surface* renderLine(const std::string& path, int size, int outline, const std::string& text, Color4B fill,

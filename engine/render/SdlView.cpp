@@ -101,9 +101,24 @@ std::unique_ptr<SdlView> SdlView::create(const SdlViewOptions& options) {
     Size frame = options.frameSize.value_or(options.headless ? Size(640, 1136) : fittedWindowSize());
     const int w = std::max(1, static_cast<int>(frame.width)), h = std::max(1, static_cast<int>(frame.height));
     view->m_frame = Size(static_cast<float>(w), static_cast<float>(h));
-    const Uint32 flags = SDL_WINDOW_OPENGL | (options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    view->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                      options.forceSoftware ? (flags & ~SDL_WINDOW_OPENGL) : flags);
+    const Uint32 flags = (options.forceSoftware ? 0 : SDL_WINDOW_OPENGL) |
+                         (options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    // The surface the game asked for; a driver that cannot give it still gets a window of its defaults.
+    const GLContextAttrs attrs = View::getGLContextAttrs();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencil);
+    auto makeWindow = [&] {
+        return SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    };
+    view->m_window = makeWindow();
+    if (!view->m_window) {
+        SDL_GL_ResetAttributes();
+        view->m_window = makeWindow();
+    }
     if (!view->m_window) {
         s_lastError = std::string("SDL window: ") + SDL_GetError();
         quitVideo();

@@ -52,6 +52,8 @@ public:
     Vec2 pixelToDesign(Vec2 px) const;
     // "opengl", "software", ...
     std::string rendererName() const;
+    // Whether present() waits for the display (a window on the OpenGL renderer, usually).
+    bool isVsync() const { return m_vsync; }
     SdlRenderer* sdlRenderer() const { return m_renderer.get(); }
 
 private:

@@ -119,6 +119,8 @@ void ScrollView::removeChildByName(const std::string& name, bool cleanup) {
 void ScrollView::beginDrag(Touch* touch) {
     m_touchId = touch->getId();
     m_dragging = true;
+    m_dragStart = now();
+    m_dragStartAt = touch->getStartLocation();
     m_lastTouchY = touch->getLocation().y;
     m_samples.clear();
     stopAutoScroll();
@@ -196,8 +198,11 @@ void ScrollView::update(float dt) {
 }
 
 bool ScrollView::onTouchBegan(Touch* touch) {
-    // A widget inside already handed this finger over.
-    if (m_dragging && touch->getId() == m_touchId) return false;
+    // A widget inside handed this very touch over a moment ago (an older drag of the finger whose end
+    // never came is dropped instead).
+    if (m_dragging && touch->getId() == m_touchId && m_dragStart == now() &&
+        touch->getStartLocation() == m_dragStartAt)
+        return false;
     if (!Widget::onTouchBegan(touch)) return false;
     beginDrag(touch);
     return true;

@@ -91,6 +91,8 @@ protected:
 
     int m_touchId = -1;  // the finger being followed
     bool m_dragging = false;
+    double m_dragStart = -1;  // game time the drag began
+    Vec2 m_dragStartAt;
     float m_lastTouchY = 0;
     struct Sample {
         double time;

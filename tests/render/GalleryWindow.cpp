@@ -1,5 +1,5 @@
 // Opens the gallery in a real window (for looking at it, and for screenshots taken from outside the
-// process): render_gallery_window [frames] [WxH] [empty].
+// process): render_gallery_window [frames] [WxH] [empty | RESOURCE_DIR].
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/gallery/GalleryScene.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/SdlView.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     director->setView(view.get());
     director->setDesignResolutionSize(640, 640 * view->getFrameSize().height / view->getFrameSize().width);
     view->setAppStateHandler([director](bool fg) { fg ? director->startAnimation() : director->stopAnimation(); });
+    if (argc > 3 && std::string(argv[3]) != "empty") FileUtils::getInstance()->setDefaultResourceRoots({argv[3]});
     if (argc > 3 && std::string(argv[3]) == "empty")
         director->runWithScene(Scene::create());
     else

@@ -272,3 +272,20 @@ TEST_F(WidgetTest, TextFieldTakesTypedTextWhileAttached) {
     other->removeFromParent();
     EXPECT_FALSE(Ime::hasFocus());
 }
+
+// A drag whose end never came (its widget went away mid-touch) must not block the next one.
+TEST_F(ScrollViewTest, ALostTouchEndDoesNotBlockTheNextDrag) {
+    scroll->setInertiaScrollEnabled(false);
+    Button* b = Button::create("btn");
+    b->setPosition(200, 1100);
+    scroll->addChild(b);
+    events()->dispatchTouchBegan(0, {300, 300});
+    frame();
+    events()->dispatchTouchMoved(0, {300, 320});
+    b->removeFromParent();
+    events()->dispatchTouchCancelled(0);
+    frame();
+    const float before = offset();
+    drag({300, 200}, {300, 260}, 6);
+    EXPECT_FLOAT_EQ(offset(), before + 60);
+}
