@@ -28,6 +28,7 @@
 #include "game/app/NativeEntry.h"
 #include "game/app/ProbeScene.h"
 #include "game/app/ScriptRunner.h"
+#include "game/battle/BattleEntry.h"
 #include "host/HostApp.h"
 #include "host/Settings.h"
 
@@ -259,6 +260,14 @@ int desktopMain(int argc, char** argv) {
         });
     if (!app->applicationDidFinishLaunching()) return 1;
     if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
+    // --level N: straight into a stage, as its entry dialog's "go" would take the player there.
+    if (o.level) {
+        if (!BattleEntry::hasStage(*o.level)) {
+            std::fprintf(stderr, "blib: the map has no stage %u\n", *o.level);
+            return 2;
+        }
+        BattleEntry::start(*o.level);
+    }
     if (o.testScene == "bubbles") director->replaceScene(BubbleGallery::create());
     if (o.gallery) director->replaceScene(GalleryScene::create());
 

@@ -1,0 +1,43 @@
+// The aim runs on every touch move: drawDashed on a full 15-row board (scrolled into place, as in play),
+// against one rayCast segment from the launcher to the wall over an empty board (the bare step loop).
+#include <benchmark/benchmark.h>
+
+#include "tests/battle/BattleHarness.h"
+
+namespace {
+STAGE_PROTO fullBoard(size_t rows) {
+    std::vector<std::vector<uint32_t>> grid;
+    for (size_t r = 0; r < rows; ++r) grid.push_back(std::vector<uint32_t>(r % 2 ? 10 : 11, 1 + r % 5));
+    return BattleHarness::proto(grid);
+}
+
+// A shallow aim: it crosses the layer off both walls before it reaches the board's bottom row.
+const blib::Vec2 kFinger = Battle::S + blib::Vec2(268, 90);
+
+void BM_DrawDashedFull15Rows(benchmark::State& state) {
+    BattleHarness h;
+    Battle* battle = h.open(fullBoard(15));
+    h.seconds(2);  // the opening scroll lifts the board's bottom to its resting place
+    for (auto _ : state) benchmark::DoNotOptimize(battle->drawDashed(Battle::S, kFinger));
+    state.counters["wall_points"] = static_cast<double>(battle->bouncePoints.size());
+    state.counters["dots"] = static_cast<double>(battle->dots().size());
+    h.close();
+}
+
+void BM_RayCastSegmentEmptyBoard(benchmark::State& state) {
+    BattleHarness h;
+    Battle* battle = h.open(BattleHarness::proto({std::vector<uint32_t>(11, 0)}));
+    const blib::Vec2 dir = (kFinger - Battle::S).normalized();
+    blib::Vec2 out;
+    for (auto _ : state) {
+        battle->bouncePoints.clear();
+        battle->rayCast(Battle::S + dir * 48, dir, out);
+        benchmark::DoNotOptimize(out);
+    }
+    h.close();
+}
+}  // namespace
+
+BENCHMARK(BM_DrawDashedFull15Rows)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RayCastSegmentEmptyBoard)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,259 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "engine/core/RefPtr.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Types.h"
+#include "game/ui/Stopwatch.h"
+
+namespace blib {
+class LayerColor;
+class LoadingBar;
+class Node;
+class ParticleSystem;
+class PhysicsContact;
+class PhysicsWorld;
+class Scene;
+class SkeletonAnimation;
+class SkeletonBatchNode;
+class Sprite;
+class Touch;
+}  // namespace blib
+struct cJSON;
+class BLIB;
+class LabelNum;
+class Stage;
+class TrackBall;
+
+enum BattleState : int {
+    PREPARING = 0,
+    FLYING = 1,  // a shot is in the air
+    AIMING = 2,  // waiting for the next shot
+    WON = 3,
+    LOST = 4,
+};
+
+// The level: a page layer (616 × 840 units, anchored at its middle top) in a physics scene of its own.
+// It owns the board model it plays and the launcher, turns touches into aims and shots, and docks the
+// shots on the board. All of it runs on the main thread, inside touch handlers, actions, timers and the
+// physics world's contact reports.
+class Battle final : public blib::Layer {
+public:
+    static constexpr float W = 616;
+    static constexpr float H = 840;
+    static constexpr blib::Vec2 S{320, 96};  // the loaded bubble, origin of every aim
+    static constexpr blib::Vec2 N{230, 60};  // the next bubble
+    static constexpr float kWallMargin = 28;
+    static constexpr float kLowestWallHit = 150;
+    static constexpr float kDotSpacing = 30;
+    static constexpr float kShotSpeed = 2000;   // units per second under physics
+    static constexpr float kLegSpeed = 2100;    // units per second on the wall legs (840 units in 0.4 s)
+    static constexpr int kPhysicsSubSteps = 3;  // of 1/180 s each, every frame, whatever the frame time
+
+    // Body tags of the layer's own bodies (bubbles carry theirs, BLIB::TAG_*).
+    static constexpr int TAG_WALL = 1;
+    static constexpr int TAG_EDGE = 2;
+    static constexpr int TAG_APRON = 9;
+    static constexpr int TAG_BIN = 10;
+    static constexpr int TAG_SENSOR = 12;  // 12 to 16, bins 0 to 4
+
+    Battle();
+    ~Battle() override;
+
+    // A new scene with a physics world that opens the level page for `stage` when it is entered; the level
+    // takes the stage over. `flag` is kept and read by nothing.
+    static blib::Scene* scene(Stage* stage, bool flag);
+    static void load();
+    // The level on screen, or none.
+    static Battle* running() { return s_current; }
+    // Plays `animation` once on `spine` and takes the skeleton off the screen when it completes.
+    static void playOnceAndRemove(blib::SkeletonAnimation* spine, const char* animation);
+
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+
+    void initStage();
+    void initWaitBLIB();
+    void enterGame();
+    void readyToStart(bool restart);
+    void showWizard();
+    void showAimView();
+    void start();
+    void registerEvents();
+    void clear();
+
+    // Aiming (touch handlers call these).
+    bool onTouchBegan(blib::Vec2 location);
+    void onTouchMoved(blib::Vec2 location);
+    void onTouchEnded(blib::Vec2 location);
+    void shooterLoad(bool loaded);
+    void cancelTouch();
+    // Computes the path from `from` towards `to`, its target cell, and redraws the dots; false for an
+    // invalid aim (nothing is drawn then).
+    bool drawDashed(blib::Vec2 from, blib::Vec2 to);
+    // Follows one straight segment from `start` by unit steps `step`; `out` ends as the segment's end.
+    void rayCast(blib::Vec2 start, blib::Vec2 step, blib::Vec2& out);
+    void updateDash(float dt);
+
+    // Shooting.
+    void shoot();
+    void shootAction();
+    bool onContact(blib::PhysicsContact& contact);
+    void creTailing();
+    void clearTailing();
+    void readyNxtRound();
+    void onClickSwitch(blib::Ref* sender);
+    void switchReadyBall();
+    void blibSwapAction(BLIB* a, BLIB* b, bool scaleOut, std::function<void()> done);
+    // One frame of physics: kPhysicsSubSteps steps of 1/180 s.
+    void stepPhysics();
+    // The paddle's sideways motion, every frame, shown or not: apronSpeed units a frame between the walls.
+    void apronAction(float dt);
+
+    // Docking.
+    void updateDockRc(blib::Node* touched, blib::Vec2 p);
+    void adjustPosition(BLIB* blib);
+    void addBlib(BLIB* blib, blib::Vec2 pos);
+    void clearBlibs(const std::vector<BLIB*>& list);
+    void dock(BLIB* blib);
+
+    // The board rules and level flow that the shot hands over to (matching, clearing, falling, scoring,
+    // the board's movement and the level end).
+    std::vector<BLIB*> findClearBLIB(BLIB* fireball, BLIB* hit);
+    void blibBlowUp(const std::vector<BLIB*>& list, BLIB* docked);
+    void effAroundBall(BLIB* blib);
+    void resizeStage(std::function<void()> done);
+    void addScore(uint32_t points, blib::Vec2 pos);
+    void combo(blib::Vec2 pos);
+    void comboBreak();
+    void checkGameOver();
+    void rolling(uint32_t id);
+    void clearGrayAllItemBtn();
+    void setGrayItemBtn(int item);
+    void useItem(int item, bool fromEntry);
+    void onClickPause(blib::Ref* sender);
+
+    // Cell geometry shared by the aim and docking: the cell under a layer point (the row may be the row
+    // count, the first row below the board), and a cell centre in layer space.
+    void cellUnder(blib::Vec2 p, uint16_t& row, uint16_t& col) const;
+    blib::Vec2 cellCentre(uint16_t row, uint16_t col) const;
+    uint16_t rowCount() const;
+
+    // The dump's `battle` object; the key itself is null while no level is on screen.
+    cJSON* dumpJson() const;
+    static bool dumpKeyRegistered();
+
+    // Nodes other rules and tests look at.
+    blib::Node* fieldNode() const { return m_field; }
+    blib::Node* gridNode() const { return m_grid; }
+    blib::Node* topNode() const { return m_top; }
+    blib::Node* shooterNode() const { return m_shooter; }
+    const std::vector<blib::RefPtr<TrackBall>>& dots() const { return m_dots; }
+    blib::PhysicsWorld* world() const { return m_world; }
+
+    // State of the level (other rules read and change it).
+    Stage* stage = nullptr;
+    bool flag = false;
+    BattleState state = PREPARING;
+    int32_t touchState = 1;  // 0 the finger aims validly, 1 no aim, 2 an aim below the allowed angle
+    BLIB* current = nullptr;
+    BLIB* next = nullptr;
+    uint32_t score = 0;
+    uint32_t starCount = 0;
+    uint8_t comboCount = 0;  // the combo count (0 to 10); `combo` is the display
+    int8_t shotsLeft = 0;
+    uint16_t shotsFired = 0;
+    float timeLeft = 0;
+    uint16_t busy = 0;
+    uint16_t firstBodyRow = 0;
+    bool started = false;
+    bool resultShown = false;
+    bool entered = false;  // enterGame has run: the opening no longer waits for the cloud
+    std::set<int32_t> fallingIds;
+    std::vector<BLIB*> clearedBlibs, buffBlibs;
+    std::array<std::vector<BLIB*>, 5> binBlibs;
+    bool longAim = false;
+    bool boardItem = false;
+    bool swapping = false;
+    uint16_t penetrations = 0;
+    blib::Sprite* fireballSprite = nullptr;
+    blib::ParticleSystem* trail = nullptr;
+
+    // Results of the last aim.
+    uint16_t targetRow = 0, targetCol = 0;
+    uint16_t aimedId = 0;  // the bubble the path runs into; 0 when it ends at the top
+    std::vector<blib::Vec2> bouncePoints;
+    blib::Vec2 firstHit;
+    blib::Vec2 aimDir;
+    blib::Vec2 aimPoint;
+    float dashEndY = 0;
+    bool wallEnded = false;  // the last ray segment ended at a wall
+
+    float barWidth = 0;
+    float apronSpeed = 2.5f;
+    std::vector<bool> itemSelection;
+    static bool isRePlay;
+
+private:
+    static Battle* s_current;
+    static unsigned s_destroyed;
+
+    void adjustRegionSize();
+    void buildPhysicsTable();
+    void addEdge(blib::Node* node, blib::Vec2 a, blib::Vec2 b, int tag, uint32_t category, uint32_t contact,
+                 uint32_t collision);
+    void buildHud();
+    void buildLauncher();
+    void addBackground();
+    void addPrompt();
+    void addBoardNodes();
+    void addComboDisplay();
+    void placeLauncherBlib(BLIB* blib, blib::Vec2 pos);
+    void layoutDots();
+    TrackBall* takeDot();
+    void dropDots(bool toPool);
+    void reorderBlibContainers(int z);
+    void startOpening();
+    void removeBlock();
+    blib::Vec2 toWorld(blib::Vec2 p) const;
+    blib::Vec2 fromWorld(blib::Vec2 p) const;
+
+    blib::PhysicsWorld* m_world = nullptr;
+    int m_contactListener = 0;
+    blib::Node* m_field = nullptr;
+    blib::Node* m_grid = nullptr;
+    blib::Node* m_top = nullptr;
+    blib::Node* m_apron = nullptr;
+    blib::SkeletonBatchNode* m_effects[2] = {nullptr, nullptr};
+    blib::Node* m_shooter = nullptr;
+    blib::Sprite* m_shooterSprite = nullptr;
+    blib::Node* m_claws[2] = {nullptr, nullptr};
+    blib::Sprite* m_swapArrow = nullptr;
+    blib::Sprite* m_background[2] = {nullptr, nullptr};
+    LabelNum* m_scoreLabel = nullptr;
+    LabelNum* m_shotsLabel = nullptr;
+    LabelNum* m_timeLabel = nullptr;
+    LabelNum* m_goalLabel = nullptr;
+    blib::Node* m_shotsIcon = nullptr;
+    blib::Node* m_scoreBar = nullptr;
+    blib::LoadingBar* m_barFill = nullptr;
+    std::array<blib::Sprite*, 3> m_starMarks{};
+    blib::Node* m_comboNode = nullptr;
+    blib::Sprite* m_comboBanner = nullptr;
+    std::vector<blib::SkeletonAnimation*> m_butterflies;
+    blib::SkeletonAnimation* m_dockEffect = nullptr;
+    blib::SkeletonAnimation* m_dangerLine = nullptr;
+    blib::LayerColor* m_block = nullptr;      // swallows touches while the level waits to start
+    blib::LayerColor* m_dimmer = nullptr;     // the guide's and the objective view's dark layer
+    blib::SkeletonAnimation* m_finger = nullptr;
+    blib::Sprite* m_ready = nullptr;
+    int m_fieldZ = 2;
+    std::vector<blib::RefPtr<TrackBall>> m_dots;      // on screen, front first
+    std::vector<blib::RefPtr<TrackBall>> m_dotPool;   // off screen, for reuse
+    Stopwatch m_stopwatch;
+};

@@ -1,0 +1,292 @@
+// Aiming: the finger turns the launcher, the path with its wall bounces is traced cell by cell, and the
+// dots flow along it.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Actions.h"
+#include "engine/platform/Random.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "game/battle/Battle.h"
+#include "game/battle/TrackBall.h"
+#include "game/board/BLIB.h"
+#include "game/board/HexGrid.h"
+#include "game/board/Stage.h"
+#include "game/ui/Helper.h"
+
+using blib::Vec2;
+
+namespace {
+constexpr float kRayStart = 48;
+constexpr float kHitDistance = 31;
+constexpr float kDotSpeed = 2;
+constexpr float kDashInterval = 0.016f;
+constexpr float kClawTime = 0.2f;
+
+const char* dotFrame(const BLIB* b) {
+    return b && b->value >= 1 && b->value <= 5 ? s_dotFrames[b->value - 1] : s_dotFrames[0];
+}
+}  // namespace
+
+uint16_t Battle::rowCount() const { return stage ? static_cast<uint16_t>(stage->grid.size()) : 0; }
+
+void Battle::cellUnder(Vec2 p, uint16_t& row, uint16_t& col) const {
+    const float top = m_field->getPositionY();
+    const float v = (top - p.y - 56) / kRowPitch + 1;
+    int r = v > 0 ? static_cast<int>(v) : 0;
+    r = std::min<int>(r, rowCount());
+    const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
+    int c;
+    if (isLongLine(static_cast<uint32_t>(r), type))
+        c = std::min(static_cast<int>(p.x / 56), 10);
+    else
+        c = std::min(static_cast<int>((p.x - 28) / 56), 9);
+    row = static_cast<uint16_t>(r);
+    col = static_cast<uint16_t>(std::max(c, 0));
+}
+
+Vec2 Battle::cellCentre(uint16_t row, uint16_t col) const {
+    return fromWorld(getGPosByRC(row, col, m_field, static_cast<FirstRowType>(stage->proto.firstRowType)));
+}
+
+bool Battle::onTouchBegan(Vec2 location) {
+    if (state >= WON || busy != 0) return false;
+    aimPoint = location;
+    if (!drawDashed(S, aimPoint)) return false;
+    touchState = 0;
+    shooterLoad(false);
+    return true;
+}
+
+void Battle::onTouchMoved(Vec2 location) {
+    if (touchState == 1 || busy != 0) return;
+    aimPoint = location;
+    const int32_t before = touchState;
+    if (!drawDashed(S, aimPoint)) {
+        touchState = 2;
+        swapping = false;
+        if (before == 0) shooterLoad(true);
+    } else {
+        touchState = 0;
+        if (before == 2) shooterLoad(false);
+    }
+}
+
+void Battle::onTouchEnded(Vec2) {
+    if (touchState == 0 && busy == 0) {
+        shooterLoad(true);
+        touchState = 1;
+        m_stopwatch.resetLap(0);
+        shoot();
+        m_stopwatch.record(0, "shoot");
+        return;
+    }
+    // Nothing fires: a board scroll began under the finger, or the aim was invalid.
+    if (touchState == 0) cancelTouch();
+    touchState = 1;
+}
+
+void Battle::shooterLoad(bool loaded) {
+    m_shooterSprite->setScaleY(loaded ? 1.0f : 0.8f);
+    for (int i = 0; i < 2; ++i) {
+        m_claws[i]->stopAllActions();
+        const float to = loaded ? 0.0f : (i == 0 ? -45.0f : 45.0f);
+        m_claws[i]->runAction(blib::RotateTo::create(kClawTime, to));
+    }
+}
+
+void Battle::cancelTouch() {
+    dropDots(false);
+    touchState = 1;
+    shooterLoad(true);
+}
+
+// Takes every dot off the screen, into the pool or not.
+void Battle::dropDots(bool toPool) {
+    for (auto& dot : m_dots) {
+        dot->removeFromParent();
+        if (toPool) m_dotPool.push_back(dot);
+    }
+    m_dots.clear();
+}
+
+bool Battle::drawDashed(Vec2 from, Vec2 to) {
+    const float angle = getDegree(to, from);
+    aimDir = to - from;
+    const float k = aimDir.y / aimDir.x;
+    const float xw = aimDir.x < 0 ? kWallMargin : W - kWallMargin;
+    const float yw = k * (xw - from.x) + from.y;
+    // The comparison is written so that a NaN (a zero aim) is refused too.
+    if (!(yw > kLowestWallHit) || (aimDir.x == 0 && aimDir.y == 0)) {
+        dropDots(false);
+        return false;
+    }
+    if (current) current->setRotation(angle);
+    m_shooter->setRotation(angle);
+
+    const float top = std::min(m_top->getPositionY(), H) - 28;
+    if (yw > top)
+        firstHit = Vec2((top - from.y) / k + from.x, top);
+    else
+        firstHit = Vec2(xw, yw);
+
+    aimDir = aimDir.normalized();
+    bouncePoints.clear();
+    aimedId = 0;
+    targetRow = 0;
+    targetCol = 0;
+    wallEnded = false;
+
+    Vec2 p = from + aimDir * kRayStart;
+    Vec2 d = aimDir;
+    do {
+        rayCast(p, d, firstHit);
+        d.x = -d.x;
+        p = firstHit + d;
+    } while (wallEnded);
+
+    layoutDots();
+    if (!isScheduled("dash")) schedule([this](float dt) { updateDash(dt); }, kDashInterval, "dash");
+    return true;
+}
+
+void Battle::rayCast(Vec2 start, Vec2 d, Vec2& out) {
+    const float y0 = m_field->getPositionY();
+    const float bottom = y0 - m_field->getContentSize().height - 10;
+    const float top = std::min(m_top->getPositionY(), H) - 28;
+    const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
+    const uint16_t rows = rowCount();
+    Vec2 p = start;
+    for (;;) {
+        p += d;
+        if (p.x <= kWallMargin || p.x >= W - kWallMargin) {
+            const float x = p.x < kWallMargin ? kWallMargin : W - kWallMargin;
+            out = Vec2(x, (x - start.x) / d.x * d.y + start.y);
+            bouncePoints.push_back(out);
+            wallEnded = true;
+            return;
+        }
+        if (p.y <= bottom) continue;
+        uint16_t r, c;
+        if (p.y > top) {
+            const Vec2 end((top - start.y) * d.x / d.y + start.x, top);
+            out = end;
+            cellUnder(end, r, c);
+            if (r >= rows || !stage->grid[r][c]) {
+                targetRow = r;
+                targetCol = c;
+            }
+            wallEnded = false;
+            return;
+        }
+        cellUnder(p, r, c);
+        const Vec2 g = getGPosByRC(r, c, m_field, type);
+        if (g.distance(toWorld(p)) > kHitDistance) continue;
+        if (r < rows && stage->grid[r][c]) {
+            aimedId = stage->grid[r][c]->id;
+            wallEnded = false;
+            return;
+        }
+        out = p;
+        targetRow = r;
+        targetCol = c;
+    }
+}
+
+TrackBall* Battle::takeDot() {
+    const char* frame = dotFrame(current);
+    TrackBall* dot;
+    if (!m_dotPool.empty()) {
+        dot = m_dotPool.front().get();
+        dot->retain();
+        m_dotPool.erase(m_dotPool.begin());
+        dot->autorelease();
+        if (blib::SpriteFrame* f = blib::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame))
+            dot->setSpriteFrame(f);
+    } else {
+        dot = TrackBall::create(frame, blib::Random::intRange(0, 1) == 0 ? TRACKBALL_SMALL : TRACKBALL_BIG);
+    }
+    addChild(dot, 1);
+    return dot;
+}
+
+// Re-places the dots on the new line (mirrored at the walls), pools what lies beyond the end, and adds
+// dots up to the line's end.
+void Battle::layoutDots() {
+    Vec2 q = S;
+    Vec2 v = aimDir * kDotSpeed;
+    Vec2 s = aimDir * kDotSpacing;
+    const float m = W - kWallMargin;
+    int reflections = 0;
+    auto mirror = [&](Vec2& at) {
+        at.x = at.x < kWallMargin ? 2 * kWallMargin - at.x : 2 * m - at.x;
+        s.x = -s.x;
+        v.x = -v.x;
+    };
+    std::vector<blib::RefPtr<TrackBall>> kept;
+    for (size_t i = 0; i < m_dots.size(); ++i) {
+        TrackBall* dot = m_dots[i].get();
+        q = i == 0 ? S + aimDir * dot->getPosition().distance(S) : q + s;
+        bool keep = true;
+        if (q.y > firstHit.y) {
+            keep = false;
+            q -= s;
+        } else if (q.x < kWallMargin || q.x > m) {
+            if (longAim || reflections < 2) {
+                if (!longAim) ++reflections;
+                mirror(q);
+            } else {
+                keep = false;
+            }
+        }
+        if (!keep) {
+            dot->removeFromParent();
+            m_dotPool.push_back(m_dots[i]);
+            continue;
+        }
+        dot->velocity = v;
+        dot->setPosition(q);
+        kept.push_back(m_dots[i]);
+    }
+    m_dots = std::move(kept);
+
+    dashEndY = firstHit.y;
+    if (!longAim && !bouncePoints.empty()) {
+        const Vec2 b = bouncePoints.front();
+        dashEndY = b.y + kDotSpacing * (b - S).normalized().y;
+    }
+    while (q.y < dashEndY) {
+        q += s;
+        if (q.y > dashEndY) break;
+        TrackBall* dot = takeDot();
+        if (q.x < kWallMargin || q.x > m) mirror(q);
+        dot->velocity = v;
+        dot->setPosition(q);
+        m_dots.emplace_back(dot);
+    }
+}
+
+void Battle::updateDash(float) {
+    if (m_dots.empty()) return;
+    const Vec2 front = m_dots.front()->getPosition();
+    if (std::fabs(front.x - S.x) > kDotSpacing || std::fabs(front.y - S.y) > kDotSpacing) {
+        TrackBall* dot = takeDot();
+        dot->velocity = aimDir * kDotSpeed;
+        dot->setPosition(front - aimDir * kDotSpacing);
+        m_dots.insert(m_dots.begin(), blib::RefPtr<TrackBall>(dot));
+    }
+    std::vector<blib::RefPtr<TrackBall>> kept;
+    kept.reserve(m_dots.size());
+    for (auto& dot : m_dots) {
+        Vec2 p = dot->getPosition();
+        if (p.x <= kWallMargin || p.x >= W - kWallMargin) dot->velocity.x = -dot->velocity.x;
+        p += dot->velocity;
+        if (p.y >= dashEndY) {
+            Helper::callbackRemoveBLIB(dot.get());
+            continue;
+        }
+        dot->setPosition(p);
+        kept.push_back(dot);
+    }
+    m_dots = std::move(kept);
+}

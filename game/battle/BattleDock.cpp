@@ -1,0 +1,281 @@
+// Docking a shot on the board, and the board's movement after it.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Actions.h"
+#include "engine/fx/SkeletonAnimation.h"
+#include "engine/fx/SkeletonBatchNode.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Sprite.h"
+#include "engine/widgets/LoadingBar.h"
+#include "game/battle/Battle.h"
+#include "game/board/BLIB.h"
+#include "game/board/HexGrid.h"
+#include "game/board/Stage.h"
+#include "game/ui/Helper.h"
+#include "game/ui/LabelNum.h"
+
+using blib::Vec2;
+
+namespace {
+constexpr uint8_t kFireball = 19;
+constexpr double kInvRowPitch = 0.020619653;  // 1 / 48.49742
+constexpr float kVisibleDepth = 443.97937f;   // nine rows: 56 + 8 × 48.49742
+constexpr float kScrollTimePerCell = 0.1f;    // seconds per bubble diameter
+
+struct Candidate {
+    int dr, dc;
+};
+// The six neighbours in the order docking tries them, by the stagger of the touched bubble's row.
+constexpr Candidate kLongRow[6] = {{0, -1}, {0, 1}, {-1, -1}, {-1, 0}, {1, 0}, {1, -1}};
+constexpr Candidate kShortRow[6] = {{0, -1}, {0, 1}, {-1, 0}, {-1, 1}, {1, 1}, {1, 0}};
+}  // namespace
+
+void Battle::playOnceAndRemove(blib::SkeletonAnimation* spine, const char* animation) {
+    if (!spine) return;
+    spine->setVisible(true);
+    spine->setAnimation(0, animation, false);
+    // Removed by an action rather than from inside its own update.
+    spine->setCompleteListener([spine](blib::TrackEntry*) {
+        spine->setVisible(false);
+        spine->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::RemoveSelf::create()}));
+    });
+}
+
+void Battle::updateDockRc(blib::Node* touched, Vec2 p) {
+    if (!touched || !stage) return;
+    BLIB* bubble = dynamic_cast<BLIB*>(touched);
+    const blib::PhysicsBody* body = bubble ? bubble->body.get() : (m_world ? m_world->getBodyOf(touched) : nullptr);
+    if (!body) return;
+    const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
+    const uint16_t rows = rowCount();
+
+    if (body->getTag() == TAG_EDGE) {
+        const double v = (static_cast<double>(m_field->getPositionY()) - p.y - 56) * kInvRowPitch + 1.0;
+        int row = v > 0 ? static_cast<int>(v) : 0;
+        if (rows > 0) row = std::min<int>(row, rows - 1);
+        const bool longRow = isLongLine(static_cast<uint32_t>(row), type);
+        const int maxCol = longRow ? 10 : 9;
+        const double q = longRow ? p.x * (1.0 / 56) : (p.x - 28) * (1.0 / 56);
+        const int col = std::clamp(static_cast<int>(q), 0, maxCol);
+        if (rows > 0 && stage->grid[row][col]) {
+            bubble = stage->grid[row][col];
+        } else {
+            targetRow = static_cast<uint16_t>(row);
+            targetCol = static_cast<uint16_t>(col);
+            return;
+        }
+    } else if (body->getTag() != BLIB::TAG_BOARD || !bubble) {
+        return;
+    }
+
+    const int r = bubble->row, c = bubble->col;
+    const Candidate* order = isLongLine(static_cast<uint32_t>(r), type) ? kLongRow : kShortRow;
+    float best = 999;
+    for (int i = 0; i < 6; ++i) {
+        const int row = r + order[i].dr, col = c + order[i].dc;
+        if (row < 0) continue;
+        const auto urow = static_cast<uint16_t>(row);
+        if (!isValidDockPos(urow, static_cast<int16_t>(col), firstBodyRow,
+                            static_cast<int8_t>(getMaxCol(urow, type)), rows + 1u))
+            continue;
+        if (row < rows && stage->grid[urow][static_cast<size_t>(col)]) continue;
+        const float d = fromWorld(getGPosByRC(urow, static_cast<uint32_t>(col), m_grid, type)).distance(p);
+        if (d < best) {
+            best = d;
+            targetRow = urow;
+            targetCol = static_cast<uint16_t>(col);
+        }
+    }
+}
+
+void Battle::addBlib(BLIB* blib, Vec2 pos) {
+    blib->setPosition(pos);
+    m_grid->addChild(blib);
+}
+
+void Battle::clearBlibs(const std::vector<BLIB*>& list) { stage->clearByList(list); }
+
+void Battle::adjustPosition(BLIB* blib) {
+    if (blib->value != kFireball) {
+        const Vec2 pos = getLPosByRC(targetRow, targetCol, m_grid, static_cast<FirstRowType>(stage->proto.firstRowType));
+        blib->remPhysicsBody();
+        blib::RefPtr<BLIB> keep(blib);
+        blib->removeFromParentAndCleanup(true);
+        addBlib(blib, pos);
+        blib->addPhysicsBody();
+    }
+    if (targetRow == 0 && targetCol < m_butterflies.size() && m_butterflies[targetCol])
+        m_butterflies[targetCol]->setVisible(false);
+    stage->addBlib(targetRow, targetCol, blib);
+}
+
+void Battle::dock(BLIB* blib) {
+    blib::RefPtr<BLIB> keep(blib);
+    blib::PhysicsBody* body = blib->body.get();
+    if (body) {
+        blib->followSaved = body->getNodeFollows() ? 1 : 0;
+        body->setNodeFollows(false);
+    }
+    clearTailing();
+    if (busy > 0) --busy;
+    state = AIMING;
+    if (current == blib) current = nullptr;
+    if (body) {
+        body->setVelocity(Vec2());
+        body->setTag(BLIB::TAG_BOARD);
+        body->setGroup(-1);
+    }
+    adjustPosition(blib);
+
+    if (blib->value == kFireball) {
+        if (fireballSprite) fireballSprite->setVisible(false);
+    } else {
+        if (m_dockEffect) {
+            m_dockEffect->setPosition(blib->getPosition());
+            m_dockEffect->setLocalZOrder(blib->getLocalZOrder() + 1);
+            m_dockEffect->setVisible(true);
+            m_dockEffect->setAnimation(0, "run", false);
+        }
+        effAroundBall(blib);
+    }
+
+    clearedBlibs = findClearBLIB(blib, nullptr);
+    const size_t n = clearedBlibs.size();
+    clearBlibs(clearedBlibs);
+    stage->clearBuffByList(buffBlibs);
+    if (comboCount > 0)
+        combo(blib->getPosition() - Vec2(30, 50));
+    else
+        comboBreak();
+    if (n > 0) {
+        blibBlowUp(clearedBlibs, blib);
+        const Vec2 dest = m_scoreBar->getPosition() - Vec2(100, 0);
+        for (BLIB* b : clearedBlibs) {
+            if (b->value < 1 || b->value > 5 || b->haveHideBuff()) continue;
+            auto found = b->bgParts.find("scoreBall");
+            if (found == b->bgParts.end()) continue;
+            blib::Sprite* ball = found->second;
+            ball->setVisible(true);
+            const Vec2 to = ball->getParent()->convertToNodeSpace(convertToWorldSpace(dest));
+            Helper::flyToDest(ball, to, [this] {
+                if (auto* star = m_scoreBar->getChildByName<blib::SkeletonAnimation*>("star")) {
+                    star->setVisible(true);
+                    star->setAnimation(0, "run", false);
+                }
+            });
+        }
+    }
+
+    // The follow flag comes back on the next frame, once the board has placed the bubble.
+    blib::Node* later = Helper::addNode(this);
+    later->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create([keep] {
+        if (keep->body) keep->body->setNodeFollows(keep->followSaved != 0);
+    }), blib::RemoveSelf::create()}));
+
+    for (uint32_t id : std::set<uint32_t>(stage->rollIds)) rolling(id);
+    resizeStage([this] {
+        if (state != WON && state != LOST) readyNxtRound();
+    });
+}
+
+// The board after a change: trims it, scrolls a tall board so that its bottom stays in view, and gives
+// physics bodies to the rows from firstBodyRow on. Falling bubbles and the descending mode join here with
+// their rules.
+void Battle::resizeStage(std::function<void()> done) {
+    stage->clearOverRows();
+    const float top = std::min(m_top->getPositionY(), H);
+    const uint16_t n = rowCount();
+    const float h = n == 0 ? 56.0f : (n - 1) * kRowPitch + 56;
+    m_field->setContentSize(blib::Size(m_field->getContentSize().width, h));
+    const float y0 = m_field->getPositionY();
+
+    float y = y0;
+    bool scroll = false;
+    if (n >= 10) {
+        y = H + h - kVisibleDepth;
+        scroll = y0 != y;
+    } else if (y0 > H && y0 - H + kVisibleDepth > h) {
+        y = H + h - std::min(h, kVisibleDepth);
+        scroll = true;
+    } else if (y0 < H) {
+        y = H;
+        scroll = true;
+    }
+    const uint16_t before = firstBodyRow;
+    const float v = (y - top - 56) / kRowPitch + 2;
+    int first = v > 0 ? static_cast<int>(v) : 0;
+    first = std::min<int>(first, std::max<int>(n - 1, 0));
+    firstBodyRow = static_cast<uint16_t>(first);
+
+    auto settle = [this, before, done] {
+        const uint16_t after = firstBodyRow;
+        const uint16_t rows = rowCount();
+        auto each = [&](uint16_t from, uint16_t to, bool add) {
+            for (uint16_t r = from; r <= to && r < rows; ++r)
+                for (BLIB* b : stage->grid[r])
+                    if (b) add ? b->addPhysicsBody() : b->remPhysicsBody();
+        };
+        if (before < after) each(before, static_cast<uint16_t>(after - 1), false);
+        if (before > after) each(after, before, true);
+        checkGameOver();
+        if (done) done();
+    };
+    if (!scroll) {
+        if (done) settle();
+        return;
+    }
+    ++busy;
+    const float d = std::fabs(y0 - y) * kScrollTimePerCell / 56;
+    for (blib::Node* node : {m_grid, static_cast<blib::Node*>(m_effects[0]), static_cast<blib::Node*>(m_effects[1])})
+        node->runAction(blib::MoveTo::create(d, Vec2(0, y)));
+    blib::Node* topNode = m_top;
+    blib::Node* later = Helper::addNode(this);
+    later->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create([this, topNode, y] {
+        if (state != WON && state != LOST) topNode->setPositionY(y + 1);
+    }), blib::RemoveSelf::create()}));
+    m_field->runAction(blib::Sequence::create({blib::MoveTo::create(d, Vec2(m_field->getPositionX(), y)),
+                                               blib::CallFunc::create([this, settle] {
+                                                   if (busy > 0) --busy;
+                                                   settle();
+                                               })}));
+}
+
+void Battle::addScore(uint32_t points, Vec2 pos) {
+    if (points == 0) return;
+    const uint32_t old = score;
+    score = old + points;
+    Helper::rollLbl(m_scoreLabel, score, false);
+    const auto& t = stage->proto.starScores;
+    if (t.size() >= 3 && t[2] > 0) {
+        const float percent = std::min(100.0f, static_cast<float>(score) * 100.0f / static_cast<float>(t[2]));
+        m_barFill->setPercent(percent);
+        for (size_t i = 0; i < 3; ++i) {
+            if (!(old < t[i] && t[i] <= score)) continue;
+            m_starMarks[i]->setSpriteFrame(std::string("top_deck.a"));
+            ++starCount;
+        }
+    }
+    if (pos == Vec2(0, 0)) return;
+    LabelNum* label = Helper::addLabelNum(this, std::to_string(points), pos + Vec2(50, 120), 1);
+    label->setSpacing(-2);
+    label->setLocalZOrder(100);
+    blib::RefPtr<LabelNum> keep(label);
+    Helper::nodeAct1(label, [keep] { keep->removeFromParent(); }, 0.2f);
+}
+
+// The rules below join the shot cycle with their own issue (matching and clearing, scoring, stage modes,
+// wheels, items and the level end). Until then a shot clears nothing, no combo is counted, no wheel turns
+// and no level ends; the shot still docks and the launcher still refills.
+std::vector<BLIB*> Battle::findClearBLIB(BLIB*, BLIB*) { return {}; }
+void Battle::blibBlowUp(const std::vector<BLIB*>&, BLIB*) {}
+void Battle::effAroundBall(BLIB*) {}
+void Battle::combo(Vec2) {}
+void Battle::comboBreak() {}
+void Battle::checkGameOver() {}
+void Battle::rolling(uint32_t) {}
+void Battle::clearGrayAllItemBtn() {}
+void Battle::setGrayItemBtn(int) {}
+void Battle::useItem(int, bool) {}
+void Battle::onClickPause(blib::Ref*) {}

@@ -1,0 +1,370 @@
+// Shooting: the flight along the aimed path, the physics world's contact reports, and the launcher.
+#include <cstdio>
+#include <string>
+
+#include "engine/core/Actions.h"
+#include "engine/fx/Animate.h"
+#include "engine/fx/Animation.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/fx/SkeletonAnimation.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsContact.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Sprite.h"
+#include "game/app/Audio.h"
+#include "game/battle/Battle.h"
+#include "game/board/BLIB.h"
+#include "game/board/HexGrid.h"
+#include "game/board/Stage.h"
+#include "game/ui/Helper.h"
+#include "game/ui/LabelNum.h"
+#include "host/TalkingData.h"
+
+using blib::Vec2;
+
+namespace {
+constexpr float kLegTimePer840 = 0.4f;  // a wall leg of 840 units lasts 0.4 s
+constexpr uint8_t kFireball = 19;
+constexpr unsigned kBinPoints[5] = {100, 200, 500, 200, 100};
+constexpr unsigned kPaddlePoints[10][3] = {{10, 20, 30},    {30, 60, 90},    {50, 100, 150},  {70, 140, 210},
+                                           {90, 180, 270},  {110, 220, 330}, {130, 260, 390}, {150, 300, 450},
+                                           {170, 340, 540}, {0, 0, 0}};
+
+void play(const char* file) {
+    if (Audio* audio = Audio::getInstance()) audio->playSound(file);
+}
+
+blib::Color4F trailColour(uint8_t value) {
+    auto from = [](blib::Color3B c) { return blib::Color4F{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f}; };
+    switch (value) {
+    case 1: return from(blib::Color3B::RED);
+    case 2: return from(blib::Color3B::BLUE);
+    case 3: return from(blib::Color3B::ORANGE);
+    case 4: return from(blib::Color3B::GRAY);
+    case 5: return from(blib::Color3B::GREEN);
+    default: return from(blib::Color3B::WHITE);  // the item bubbles and other specials
+    }
+}
+
+BLIB* asBlib(blib::Node* n) { return dynamic_cast<BLIB*>(n); }
+}  // namespace
+
+void Battle::shootAction() {
+    m_shooterSprite->stopAllActions();
+    m_shooterSprite->runAction(blib::Sequence::create({blib::ScaleTo::create(0.02f, 1.0f, 1.0f),
+                                                       blib::ScaleTo::create(0.02f, 1.0f, 0.85f),
+                                                       blib::ScaleTo::create(0.02f, 1.0f, 1.0f)}));
+    play("s_shoot.mp3");
+}
+
+void Battle::shoot() {
+    BLIB* shot = current;
+    if (!shot) {
+        // The launcher has run out: the aim goes and nothing fires.
+        cancelTouch();
+        return;
+    }
+    ++busy;
+    state = FLYING;
+    shootAction();
+
+    dropDots(true);
+    clearedBlibs.clear();
+    buffBlibs.clear();
+    fallingIds.clear();
+    penetrations = 0;
+    swapping = false;
+
+    shot->setLocalZOrder(2);
+    shot->setRotation(0);
+    shot->setScale(1);
+
+    const bool fireball = shot->value == kFireball;
+    std::vector<blib::FiniteTimeAction*> flight;
+    Vec2 from = S;
+    for (const Vec2& b : bouncePoints) {
+        flight.push_back(blib::MoveTo::create(from.distance(b) / H * kLegTimePer840, b));
+        from = b;
+        if (fireball) {
+            // The fireball never bounces: it stops at the first wall and docks there.
+            flight.push_back(blib::CallFunc::create([this, shot] {
+                shot->stopAllActions();
+                dock(shot);
+            }));
+            break;
+        }
+    }
+
+    if (stage->proto.shots != 0) {
+        shotsLeft = static_cast<int8_t>(shotsLeft > 0 ? shotsLeft - 1 : 0);
+        m_shotsLabel->setString(std::to_string(shotsLeft));
+    }
+
+    shot->addPhysicsBody();
+    shot->stopAllActions();
+    shot->setPosition(S);
+    shot->body->setTag(BLIB::TAG_FLYING);
+    shot->body->setGroup(1);
+    shot->body->setVelocity(Vec2());
+    shot->shotDir = firstHit - S;
+
+    if (fireball) {
+        if (!bouncePoints.empty()) shot->body->setEnabled(false);
+        shot->setRotation(m_shooter->getRotation());
+        fireballSprite = Helper::addSprite(shot, "e_fireball_atk_0");
+        if (!Helper::e_fireball_frames.empty())
+            fireballSprite->runAction(blib::RepeatForever::create(
+                blib::Animate::create(blib::Animation::createWithSpriteFrames(Helper::e_fireball_frames, 0.1f))));
+    }
+
+    const Vec2 lastLeg = bouncePoints.empty() ? firstHit - S : firstHit - bouncePoints.back();
+    const Vec2 velocity = lastLeg.normalized() * kShotSpeed;
+    flight.push_back(blib::CallFunc::create([shot, velocity] {
+        if (shot->body && shot->body->getTag() == BLIB::TAG_FLYING) shot->body->setVelocity(velocity);
+    }));
+    shot->runAction(blib::Sequence::create(flight));
+
+    if (!stage->readyBlibs.empty() && stage->readyBlibs.front() == shot) stage->readyBlibs.pop_front();
+    creTailing();
+    unschedule("dash");
+
+    ++shotsFired;
+    if (shotsFired == 1) {
+        started = true;
+        // The clock of timed stages and the descent start here with the mode rules.
+    }
+    if (shot->value >= 17 && shot->value <= 19) {
+        const char* name = s_itemNames[shot->value - 14];
+        TDCCItem::onUse(name, 1);
+        const EventParamMap params = {{"item_name", name}, {"stage_id", std::to_string(stage->proto.id)}};
+        TDCCTalkingDataGA::onEvent("use_item_entry", &params);
+    }
+    clearGrayAllItemBtn();
+}
+
+void Battle::creTailing() {
+    clearTailing();
+    if (!current) return;
+    trail = blib::ParticleSystem::create("fx_1.plist");
+    if (!trail) return;
+    trail->setPosition(Vec2(0, 0));
+    trail->setStartColor(trailColour(current->value));
+    current->bgLayer->addChild(trail);
+}
+
+void Battle::clearTailing() {
+    if (trail) trail->removeFromParent();
+    trail = nullptr;
+}
+
+bool Battle::onContact(blib::PhysicsContact& contact) {
+    blib::PhysicsBody* a = contact.getBodyA();
+    blib::PhysicsBody* b = contact.getBodyB();
+    const int ta = a->getTag(), tb = b->getTag();
+    blib::Node* na = contact.getNodeA();
+    blib::Node* nb = contact.getNodeB();
+
+    if (ta == TAG_APRON || tb == TAG_APRON) {
+        blib::Node* paddle = ta == TAG_APRON ? na : nb;
+        BLIB* x = asBlib(ta == TAG_APRON ? nb : na);
+        if (!x || !paddle) return true;
+        if (x->boardHits > 2) return false;
+        play("s_hit_bottom.mp3");
+        if (blib::Node* glow = paddle->getChildByTag(2)) {
+            glow->stopAllActions();
+            glow->setOpacity(0);
+            glow->runAction(blib::Sequence::create({blib::FadeIn::create(0.2f), blib::FadeOut::create(0.2f)}));
+        }
+        ++x->boardHits;
+        const int level = paddle->getTag();
+        if (level >= 1 && level <= 10) addScore(kPaddlePoints[level - 1][x->boardHits - 1], paddle->getPosition());
+        return true;
+    }
+    if (ta == BLIB::TAG_BONUS || tb == BLIB::TAG_BONUS) return true;
+    if (ta == BLIB::TAG_CLEARED || tb == BLIB::TAG_CLEARED) {
+        const bool aFalls = ta == BLIB::TAG_CLEARED;
+        BLIB* x = asBlib(aFalls ? na : nb);
+        blib::Node* o = aFalls ? nb : na;
+        const int to = aFalls ? tb : ta;
+        play("s_add_score.mp3");
+        if (to >= TAG_SENSOR && to < TAG_SENSOR + 5 && x && o) {
+            const int k = to - TAG_SENSOR;
+            addScore(kBinPoints[k], o->getPosition());
+            if (blib::SkeletonAnimation* splash = Helper::addSpine("e_fallbottom.json", Helper::getFightAtlas(), this)) {
+                splash->setPosition(o->getPosition() + Vec2(40, 70));
+                splash->setLocalZOrder(2);
+                playOnceAndRemove(splash, "run");
+            }
+            const int32_t id = x->id;
+            if (x->value > 5) {
+                x->destory();
+            } else {
+                blib::RefPtr<BLIB> keep(x);
+                x->removeFromParentAndCleanup(false);
+                addChild(x);
+                x->setPosition(o->getPosition() + Vec2(29, 29));
+                // The body leaves the world on the next frame, not inside the world's report.
+                blib::Node* helper = Helper::addNode(this);
+                helper->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create([keep] {
+                    keep->remPhysicsBody();
+                }), blib::RemoveSelf::create()}));
+                x->row = 10000;
+                x->clearBuff({});
+                x->body->setVelocity(Vec2());
+                x->body->setGravityEnable(false);
+                binBlibs[k].push_back(x);
+                x->setVisible(false);
+            }
+            fallingIds.erase(id);
+            checkGameOver();
+            return true;
+        }
+        if (to == BLIB::TAG_CLEARED) return false;
+        if (to == TAG_BIN && x && x->body) {
+            x->body->setVelocity(x->body->getVelocity() * 0.5f);
+            return true;
+        }
+        return true;
+    }
+    if (ta != BLIB::TAG_FLYING && tb != BLIB::TAG_FLYING) return false;
+
+    const bool aFlies = ta == BLIB::TAG_FLYING;
+    BLIB* x = asBlib(aFlies ? na : nb);
+    blib::Node* o = aFlies ? nb : na;
+    blib::PhysicsBody* xb = aFlies ? a : b;
+    const int to = aFlies ? tb : ta;
+    if (!x) return false;
+    const bool fireball = x->value == kFireball;
+    if (to == TAG_WALL) {
+        if (fireball) {
+            x->stopAllActions();
+            dock(x);
+            return true;
+        }
+        xb->setVelocity(Vec2(-xb->getVelocity().x, xb->getVelocity().y));
+        return true;
+    }
+
+    const Vec2 at = fromWorld(xb->getPosition());
+    if (!fireball) {
+        const Vec2 t = cellCentre(targetRow, targetCol);
+        if (at.y < t.y - kRowPitch) return false;
+        if (aimedId != 0 && !stage->getBlib(aimedId)) updateDockRc(o, at);
+        dock(x);
+        return false;
+    }
+    if (to == BLIB::TAG_BOARD) {
+        BLIB* hit = asBlib(o);
+        if (hit && hit->buff != BUFF_HIDE) {
+            if (++penetrations == 1) play("s_penetrate.mp3");
+            std::vector<BLIB*> burnt = findClearBLIB(x, hit);
+            clearBlibs(burnt);
+            blibBlowUp(burnt, nullptr);
+            return false;
+        }
+    }
+    updateDockRc(o, at);
+    dock(x);
+    return false;
+}
+
+void Battle::placeLauncherBlib(BLIB* blib, Vec2 pos) {
+    if (!blib) return;
+    blib->remPhysicsBody();
+    if (blib->getParent() != this) {
+        blib::RefPtr<BLIB> keep(blib);
+        if (blib->getParent()) blib->removeFromParentAndCleanup(false);
+        addChild(blib);
+    }
+    blib->setPosition(pos);
+    blib->setLocalZOrder(2);
+}
+
+void Battle::initWaitBLIB() {
+    if (!stage) return;
+    if (stage->readyBlibs.size() == 1) {
+        stage->changeWaitToReady(current, next);
+        placeLauncherBlib(next, N);
+        placeLauncherBlib(current, S);
+        return;
+    }
+    current = next = nullptr;
+    size_t i = 0;
+    for (BLIB* b : stage->readyBlibs) {
+        if (i == 0) {
+            current = b;
+            placeLauncherBlib(b, S);
+        } else if (i == 1) {
+            next = b;
+            placeLauncherBlib(b, N);
+        } else {
+            placeLauncherBlib(b, Vec2(230 + 33.0f * i, 60));
+        }
+        ++i;
+    }
+}
+
+void Battle::readyNxtRound() {
+    if (state == WON || state == LOST || busy != 0) return;
+    bool announced = false;
+    for (uint32_t id : std::set<uint32_t>(stage->changeIds)) {
+        BLIB* b = stage->getBlib(static_cast<uint16_t>(id));
+        if (!b) continue;
+        const uint8_t v = stage->randomValue(0);
+        if (!announced) play("s_color.mp3");
+        announced = true;
+        if (v == b->value) continue;
+        const uint8_t old = b->value;
+        ++stage->colorRefs[v];
+        b->setValue(v);
+        stage->releaseColorRef(old);
+    }
+    state = AIMING;
+    stage->changeWaitToReady(current, next);
+    if (next) {
+        next->remPhysicsBody();
+        if (next->getParent() != this) {
+            addChild(next);
+            next->release();  // the layer takes over the board model's creation reference
+        }
+        next->setPosition(N);
+        next->setLocalZOrder(2);
+    }
+    if (current) {
+        current->remPhysicsBody();
+        blibSwapAction(current, next, false, nullptr);
+    }
+}
+
+void Battle::onClickSwitch(blib::Ref*) {
+    if (busy == 0) switchReadyBall();
+}
+
+void Battle::switchReadyBall() {
+    if (!next || swapping) return;
+    play("s_swap.mp3");
+    std::swap(current, next);
+    stage->switchReadyBlib();
+    blibSwapAction(current, next, true, nullptr);
+}
+
+void Battle::blibSwapAction(BLIB* a, BLIB* b, bool scaleOut, std::function<void()> done) {
+    swapping = true;
+    a->stopAllActions();
+    a->runAction(blib::Sequence::create({blib::JumpTo::create(0.5f, S, 40, 1), blib::CallFunc::create([this, done] {
+        swapping = false;
+        if (done) done();
+    })}));
+    if (!b) return;
+    b->stopAllActions();
+    auto burst = blib::CallFunc::create([b] {
+        playOnceAndRemove(Helper::addSpine("e_3.json", Helper::getFightAtlas(), b->bgLayer), "animation");
+    });
+    if (scaleOut) {
+        b->runAction(blib::Sequence::create({blib::ScaleTo::create(0.2f, 0.01f), blib::Place::create(N),
+                                             blib::ScaleTo::create(0.1f, 1.0f), burst}));
+    } else {
+        b->setScale(0.01f);
+        b->runAction(blib::Sequence::create({blib::DelayTime::create(0.2f), blib::ScaleTo::create(0.1f, 1.0f), burst}));
+    }
+}
