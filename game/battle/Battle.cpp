@@ -314,6 +314,7 @@ void Battle::buildHud() {
         glow->setAutoRemoveOnFinish(false);
         glow->setPosition(Vec2(-10 - barSize.width / 2, 0));
         clip->addChild(glow);
+        m_barGlow = glow;
     }
     blib::Node* marks = Helper::addNode(m_scoreBar, Vec2(0, 0));
     for (auto& mark : m_starMarks) mark = Helper::addSprite(marks, "top_deck.b", Vec2(0, 7));

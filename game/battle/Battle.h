@@ -124,13 +124,27 @@ public:
 
     // The board rules and level flow that the shot hands over to (matching, clearing, falling, scoring,
     // the board's movement and the level end).
-    std::vector<BLIB*> findClearBLIB(BLIB* fireball, BLIB* hit);
-    void blibBlowUp(const std::vector<BLIB*>& list, BLIB* docked);
+    // What the shot (the docked bubble, or the fireball with `hit` the bubble it burns) clears, in
+    // ascending id order; their ids enter fallingIds, buffBlibs and the combo count are replaced.
+    std::vector<BLIB*> findClearBLIB(BLIB* shot, BLIB* hit);
+    // Bursts the listed bubbles with their points; with an origin the bursts spread outward from it.
+    void blibBlowUp(const std::vector<BLIB*>& list, BLIB* origin);
+    // The ripple a docked bubble sends through the bubbles up to three steps around it.
     void effAroundBall(BLIB* blib);
+    // The neighbours of `blib` that may ripple and are not in `visited` (ids); each is added to both.
+    std::vector<BLIB*> getAround(BLIB* blib, std::vector<BLIB*>& all, std::set<uint32_t>& visited);
+    // The bubbles that lost their hold on the board; their ids enter fallingIds, the model is unchanged.
+    std::vector<BLIB*> findFallBLIB();
+    // Marks in `visited` every bubble reachable from `blib`; returns `blib`.
+    BLIB* findAttachPoint(BLIB* blib, std::set<uint32_t>& visited);
+    // Sets the listed bubbles (already out of the model) falling towards the bins; empties the list.
+    void blibFall(std::vector<BLIB*>& list, BLIB* origin);
     void resizeStage(std::function<void()> done);
     void addScore(uint32_t points, blib::Vec2 pos);
     void combo(blib::Vec2 pos);
     void comboBreak();
+    // Sends a cleared colour bubble's score ball to the score bar, where it lights the bar's star.
+    void flyScoreBall(BLIB* blib);
     void checkGameOver();
     void rolling(uint32_t id);
     void clearGrayAllItemBtn();
@@ -154,6 +168,12 @@ public:
     blib::Node* topNode() const { return m_top; }
     blib::Node* shooterNode() const { return m_shooter; }
     const std::vector<blib::RefPtr<TrackBall>>& dots() const { return m_dots; }
+    blib::Sprite* goalIcon() const { return m_goalIcon; }
+    blib::LoadingBar* scoreBarFill() const { return m_barFill; }
+    blib::Node* comboNode() const { return m_comboNode; }
+    blib::Sprite* comboBanner() const { return m_comboBanner; }
+    blib::Node* apronNode() const { return m_apron; }
+    const std::array<blib::Sprite*, 3>& starMarks() const { return m_starMarks; }
     blib::PhysicsWorld* world() const { return m_world; }
 
     // State of the level (other rules read and change it).
@@ -220,6 +240,13 @@ private:
     void reorderBlibContainers(int z);
     void startOpening();
     void removeBlock();
+    // The bubbles that lost their support fall (not while the level is being prepared).
+    void dropUnsupported();
+    void wakeButterfly(uint16_t row, uint8_t col);
+    // A saved rescue target's picture flies from its cell to the goal icon.
+    void flyRescue(BLIB* blib);
+    void rescueArrival(blib::Node* picture);
+    void updateBodyWindow(uint16_t before, uint16_t after);
     blib::Vec2 toWorld(blib::Vec2 p) const;
     blib::Vec2 fromWorld(blib::Vec2 p) const;
 
@@ -239,9 +266,11 @@ private:
     LabelNum* m_shotsLabel = nullptr;
     LabelNum* m_timeLabel = nullptr;
     LabelNum* m_goalLabel = nullptr;
+    blib::Sprite* m_goalIcon = nullptr;
     blib::Node* m_shotsIcon = nullptr;
     blib::Node* m_scoreBar = nullptr;
     blib::LoadingBar* m_barFill = nullptr;
+    blib::ParticleSystem* m_barGlow = nullptr;  // on a clipping node centred on the bar
     std::array<blib::Sprite*, 3> m_starMarks{};
     blib::Node* m_comboNode = nullptr;
     blib::Sprite* m_comboBanner = nullptr;

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/core/Actions.h"
+#include "engine/fx/Animate.h"
+#include "engine/fx/Animation.h"
 #include "engine/fx/SkeletonAnimation.h"
 #include "engine/fx/SkeletonBatchNode.h"
 #include "engine/physics/PhysicsBody.h"
@@ -23,6 +25,8 @@ constexpr uint8_t kFireball = 19;
 constexpr double kInvRowPitch = 0.020619653;  // 1 / 48.49742
 constexpr float kVisibleDepth = 443.97937f;   // nine rows: 56 + 8 × 48.49742
 constexpr float kScrollTimePerCell = 0.1f;    // seconds per bubble diameter
+// The descending board's losing line: H − 11.5 rows − one diameter, worked out in double precision.
+constexpr float kDangerLine = static_cast<float>(840.0 - 11.5 * 48.49742 - 56.0);
 
 struct Candidate {
     int dr, dc;
@@ -151,20 +155,14 @@ void Battle::dock(BLIB* blib) {
         comboBreak();
     if (n > 0) {
         blibBlowUp(clearedBlibs, blib);
-        const Vec2 dest = m_scoreBar->getPosition() - Vec2(100, 0);
         for (BLIB* b : clearedBlibs) {
-            if (b->value < 1 || b->value > 5 || b->haveHideBuff()) continue;
-            auto found = b->bgParts.find("scoreBall");
-            if (found == b->bgParts.end()) continue;
-            blib::Sprite* ball = found->second;
-            ball->setVisible(true);
-            const Vec2 to = ball->getParent()->convertToNodeSpace(convertToWorldSpace(dest));
-            Helper::flyToDest(ball, to, [this] {
-                if (auto* star = m_scoreBar->getChildByName<blib::SkeletonAnimation*>("star")) {
-                    star->setVisible(true);
-                    star->setAnimation(0, "run", false);
+            if (b->value >= 1 && b->value <= 5 && !b->haveHideBuff()) flyScoreBall(b);
+            if (b->value == 12 && !Helper::e_dye3_frames.empty())
+                if (blib::Sprite* glow = b->getCgSpr("dye3")) {
+                    glow->setVisible(true);
+                    glow->runAction(blib::Animate::create(
+                        blib::Animation::createWithSpriteFrames(Helper::e_dye3_frames, 0.1f)));
                 }
-            });
         }
     }
 
@@ -180,16 +178,31 @@ void Battle::dock(BLIB* blib) {
     });
 }
 
-// The board after a change: trims it, scrolls a tall board so that its bottom stays in view, and gives
-// physics bodies to the rows from firstBodyRow on. Falling bubbles and the descending mode join here with
-// their rules.
+// The board after a change: drops what lost its hold, trims the empty bottom rows, scrolls a tall board
+// so that its bottom stays in view, and gives physics bodies to the rows from firstBodyRow on.
 void Battle::resizeStage(std::function<void()> done) {
+    dropUnsupported();
     stage->clearOverRows();
     const float top = std::min(m_top->getPositionY(), H);
     const uint16_t n = rowCount();
     const float h = n == 0 ? 56.0f : (n - 1) * kRowPitch + 56;
     m_field->setContentSize(blib::Size(m_field->getContentSize().width, h));
     const float y0 = m_field->getPositionY();
+    const uint16_t before = firstBodyRow;
+    auto firstRowAt = [top, n](float y) {
+        const float v = (y - top - 56) / kRowPitch + 2;
+        const int first = v > 0 ? static_cast<int>(v) : 0;
+        return static_cast<uint16_t>(std::min<int>(first, std::max<int>(n - 1, 0)));
+    };
+
+    // The descending board is moved by its descent, not by this scroll.
+    if (stage->proto.mode == MODE_DOWNING && state != PREPARING && y0 > kDangerLine) {
+        firstBodyRow = firstRowAt(y0);
+        updateBodyWindow(before, firstBodyRow);
+        checkGameOver();
+        if (done) done();
+        return;
+    }
 
     float y = y0;
     bool scroll = false;
@@ -203,22 +216,10 @@ void Battle::resizeStage(std::function<void()> done) {
         y = H;
         scroll = true;
     }
-    const uint16_t before = firstBodyRow;
-    const float v = (y - top - 56) / kRowPitch + 2;
-    int first = v > 0 ? static_cast<int>(v) : 0;
-    first = std::min<int>(first, std::max<int>(n - 1, 0));
-    firstBodyRow = static_cast<uint16_t>(first);
+    firstBodyRow = firstRowAt(y);
 
     auto settle = [this, before, done] {
-        const uint16_t after = firstBodyRow;
-        const uint16_t rows = rowCount();
-        auto each = [&](uint16_t from, uint16_t to, bool add) {
-            for (uint16_t r = from; r <= to && r < rows; ++r)
-                for (BLIB* b : stage->grid[r])
-                    if (b) add ? b->addPhysicsBody() : b->remPhysicsBody();
-        };
-        if (before < after) each(before, static_cast<uint16_t>(after - 1), false);
-        if (before > after) each(after, before, true);
+        updateBodyWindow(before, firstBodyRow);
         checkGameOver();
         if (done) done();
     };
@@ -226,6 +227,8 @@ void Battle::resizeStage(std::function<void()> done) {
         if (done) settle();
         return;
     }
+    // A higher first body row can leave more bubbles without support.
+    dropUnsupported();
     ++busy;
     const float d = std::fabs(y0 - y) * kScrollTimePerCell / 56;
     for (blib::Node* node : {m_grid, static_cast<blib::Node*>(m_effects[0]), static_cast<blib::Node*>(m_effects[1])})
@@ -242,37 +245,28 @@ void Battle::resizeStage(std::function<void()> done) {
                                                })}));
 }
 
-void Battle::addScore(uint32_t points, Vec2 pos) {
-    if (points == 0) return;
-    const uint32_t old = score;
-    score = old + points;
-    Helper::rollLbl(m_scoreLabel, score, false);
-    const auto& t = stage->proto.starScores;
-    if (t.size() >= 3 && t[2] > 0) {
-        const float percent = std::min(100.0f, static_cast<float>(score) * 100.0f / static_cast<float>(t[2]));
-        m_barFill->setPercent(percent);
-        for (size_t i = 0; i < 3; ++i) {
-            if (!(old < t[i] && t[i] <= score)) continue;
-            m_starMarks[i]->setSpriteFrame(std::string("top_deck.a"));
-            ++starCount;
-        }
-    }
-    if (pos == Vec2(0, 0)) return;
-    LabelNum* label = Helper::addLabelNum(this, std::to_string(points), pos + Vec2(50, 120), 1);
-    label->setSpacing(-2);
-    label->setLocalZOrder(100);
-    blib::RefPtr<LabelNum> keep(label);
-    Helper::nodeAct1(label, [keep] { keep->removeFromParent(); }, 0.2f);
+void Battle::dropUnsupported() {
+    if (state == PREPARING) return;
+    std::vector<BLIB*> loose = findFallBLIB();
+    if (loose.empty()) return;
+    clearBlibs(loose);
+    blibFall(loose, nullptr);
 }
 
-// The rules below join the shot cycle with their own issue (matching and clearing, scoring, stage modes,
-// wheels, items and the level end). Until then a shot clears nothing, no combo is counted, no wheel turns
-// and no level ends; the shot still docks and the launcher still refills.
-std::vector<BLIB*> Battle::findClearBLIB(BLIB*, BLIB*) { return {}; }
-void Battle::blibBlowUp(const std::vector<BLIB*>&, BLIB*) {}
-void Battle::effAroundBall(BLIB*) {}
-void Battle::combo(Vec2) {}
-void Battle::comboBreak() {}
+// Only the rows from firstBodyRow on carry physics bodies; `before` and `after` are its old and new value.
+void Battle::updateBodyWindow(uint16_t before, uint16_t after) {
+    const uint16_t rows = rowCount();
+    auto each = [&](uint16_t from, uint16_t to, bool add) {
+        for (uint16_t r = from; r <= to && r < rows; ++r)
+            for (BLIB* b : stage->grid[r])
+                if (b) add ? b->addPhysicsBody() : b->remPhysicsBody();
+    };
+    if (before < after) each(before, static_cast<uint16_t>(after - 1), false);
+    if (before > after) each(after, before, true);
+}
+
+// The rules below join the shot cycle with their own issue (stage modes, wheels, items and the level
+// end). Until then no wheel turns and no level ends; the shot still docks and the launcher still refills.
 void Battle::checkGameOver() {}
 void Battle::rolling(uint32_t) {}
 void Battle::clearGrayAllItemBtn() {}

@@ -273,8 +273,11 @@ void Battle::placeLauncherBlib(BLIB* blib, Vec2 pos) {
     blib->remPhysicsBody();
     if (blib->getParent() != this) {
         blib::RefPtr<BLIB> keep(blib);
-        if (blib->getParent()) blib->removeFromParentAndCleanup(false);
+        // A bubble with no parent comes straight from the board model: the layer takes over its reference.
+        const bool fromModel = blib->getParent() == nullptr;
+        if (!fromModel) blib->removeFromParentAndCleanup(false);
         addChild(blib);
+        if (fromModel) blib->release();
     }
     blib->setPosition(pos);
     blib->setLocalZOrder(2);

@@ -119,7 +119,8 @@ void Battle::initStage() {
         m_timeLabel->setString(std::to_string(static_cast<unsigned>(timeLeft)));
     }
 
-    Helper::addSprite(this, proto.mode == MODE_SAVING ? "p.7" : "qr.2", Vec2(498, 880))->setLocalZOrder(111);
+    m_goalIcon = Helper::addSprite(this, proto.mode == MODE_SAVING ? "p.7" : "qr.2", Vec2(498, 880));
+    m_goalIcon->setLocalZOrder(111);
     Helper::addSpr9(this, "s_score", blib::Rect(20, 20, 2, 2), blib::Size(100, 42), Vec2(563, 880))
         ->setLocalZOrder(110);
     unsigned total = proto.goal, remaining = stage->topCount;

@@ -38,6 +38,10 @@ Stage::Stage(const STAGE_PROTO& p) : proto(p), colors{1, 2, 3, 4, 5} {
 
 Stage::~Stage() {
     if (m_builder) m_builder->removeFromParent();
+    // The launcher bubbles the level never put on screen are still the model's own.
+    for (BLIB* b : waitBlibs) b->release();
+    for (BLIB* b : readyBlibs)
+        if (!b->getParent()) b->release();
 }
 
 void Stage::initWithProto() {

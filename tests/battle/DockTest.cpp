@@ -73,7 +73,8 @@ TEST_F(DockTest, WithNoFreeNeighbourTheTargetStays) {
 }
 
 TEST_F(DockTest, DockingPlacesTheShotInItsCellAndRefillsTheLauncher) {
-    open(proto({kFullLong, kFullShort}, LONG_FIRST, {3, 4, 5}));
+    // Whatever colour the launcher turns the shot into (one the board holds), (2, 6) makes at most a pair.
+    open(proto({kFullLong, {2, 3, 2, 3, 2, 3, 2, 3, 2, 3}}, LONG_FIRST, {3, 4, 5}));
     ASSERT_TRUE(startPlaying());
     BLIB* shot = battle->current;
     BLIB* following = battle->next;

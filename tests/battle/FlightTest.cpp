@@ -44,7 +44,9 @@ protected:
                 if (b != bubble) shot.closest = std::min(shot.closest, battle->cellCentre(b->row, b->col).distance(at));
         }
         shot.docked = {bubble->row, bubble->col};
-        EXPECT_EQ(stage->grid[bubble->row][bubble->col], bubble);
+        // Docked in the model, or docked and at once cleared with its group.
+        EXPECT_TRUE(stage->grid[bubble->row][bubble->col] == bubble || battle->fallingIds.count(bubble->id))
+            << "the bubble is neither on the board nor bursting";
         // Let the board settle and the launcher refill.
         for (int i = 0; i < 120 && (battle->busy != 0 || battle->swapping); ++i) frame(1, dt);
         return shot;

@@ -8,7 +8,7 @@
 
 namespace {
 
-// The model under test, with the bubbles it created released at the end (the level would own them).
+// The model under test, with the board bubbles it created released at the end (the level would own them).
 struct Built {
     std::unique_ptr<Stage> stage;
     std::vector<BLIB*> extra;  // bubbles a test took out of the model
@@ -17,8 +17,7 @@ struct Built {
         if (!stage) return;
         std::set<BLIB*> all(extra.begin(), extra.end());
         for (auto& [id, b] : stage->blibs) all.insert(b);
-        all.insert(stage->readyBlibs.begin(), stage->readyBlibs.end());
-        all.insert(stage->waitBlibs.begin(), stage->waitBlibs.end());
+        // The launcher's bubbles are released by the model itself.
         Helper::unregEventListener(this, 0);
         for (BLIB* b : all) b->release();
     }

@@ -1,0 +1,68 @@
+// Falling: the bubbles that lost their hold on the board drop through it into the bins.
+#include <optional>
+
+#include "engine/core/Actions.h"
+#include "engine/physics/PhysicsBody.h"
+#include "game/app/Audio.h"
+#include "game/battle/Battle.h"
+#include "game/board/BLIB.h"
+#include "game/board/FallRules.h"
+#include "game/board/HexGrid.h"
+#include "game/board/Stage.h"
+
+using blib::Vec2;
+
+namespace {
+constexpr int kFallingZ = 3;        // above the board bubbles they pass
+constexpr uint32_t kFallingMask = 2;  // bins, walls and the paddle; never the board (1)
+}  // namespace
+
+std::vector<BLIB*> Battle::findFallBLIB() {
+    std::vector<BLIB*> out = FallRules::findFall(*stage, firstBodyRow);
+    for (BLIB* b : out) fallingIds.insert(b->id);
+    return out;
+}
+
+BLIB* Battle::findAttachPoint(BLIB* blib, std::set<uint32_t>& visited) {
+    FallRules::findAttachPoint(*stage, firstBodyRow, blib, visited);
+    return blib;
+}
+
+void Battle::blibFall(std::vector<BLIB*>& list, BLIB* origin) {
+    const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
+    for (BLIB* b : list) {
+        wakeButterfly(b->row, b->col);
+        if (b->value == 7) flyRescue(b);
+        if (b->row == 0)
+            if (Audio* audio = Audio::getInstance()) audio->playSound("s_topping.mp3");
+
+        b->remPhysicsBody();
+        blib::RefPtr<BLIB> keep(b);
+        b->removeFromParentAndCleanup(false);
+        addBlib(b, getLPosByRC(b->row, b->col, m_grid, type));
+        b->addPhysicsBody();
+        b->setLocalZOrder(kFallingZ);
+
+        b->stopAllActions();
+        std::optional<Vec2> away;
+        if (origin) away = b->getPosition() - origin->getPosition();
+        const Vec2 v = FallRules::fallDirection(b->row, firstBodyRow, away);
+
+        // The body changes on the next frame, outside the physics world's reports.
+        b->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create([keep, v] {
+            blib::PhysicsBody* body = keep->body.get();
+            if (!body) return;
+            body->setTag(BLIB::TAG_CLEARED);
+            keep->remPhysicsBody();
+            body->setCategoryBitmask(kFallingMask);
+            body->setCollisionBitmask(kFallingMask);
+            body->setContactTestBitmask(kFallingMask);
+            body->setVelocity(v * FallRules::fallSpeed());
+            body->setGravityEnable(true);
+            // A bubble held still by a ripple would otherwise stay on its cell while its body fell.
+            body->setNodeFollows(true);
+            keep->addPhysicsBody();
+        })}));
+    }
+    list.clear();
+}
