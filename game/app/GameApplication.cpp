@@ -17,6 +17,10 @@
 #include "game/progress/LifeTimer.h"
 #include "game/progress/Net.h"
 #include "game/progress/UserData.h"
+#include "game/screens/PageItem.h"
+#include "game/screens/PageShared.h"
+#include "game/screens/PageSign.h"
+#include "game/screens/TutorialMgr.h"
 #include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
 #include "host/TalkingData.h"
@@ -92,7 +96,7 @@ void GameApplication::installShutdownHooks() {
             Pages::destory_instance();
             Hosts::destory_instance();
             Net::destory_instance();
-            // The tutorial manager goes last, when it lands.
+            TutorialMgr::destory_instance();
         });
 }
 
@@ -110,9 +114,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     Pages::create_instance();
     UserData::create_instance();
     UserData::getInstance()->loadAll();
+    TutorialMgr::create_instance();
     LaunchTimes::step("singletons, player data");
 
-    // The tutorial manager is created here when it lands.
     crePosTbl();
     SdkCall::init();
     Helper::initFightBlibEffFrames();
@@ -129,6 +133,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     Stage::loadAllStageProto();
     LaunchTimes::step("map and stage files");
     // The item table, the sign-in rewards and the share content load here as their pages land.
+    PageItem::loadAllItemProto();
+    PageSign::loadSignCfg();
+    PageShared::loadSharedCfg();
     resetDailySignIn(Hosts::getDays(Hosts::getInstance()->getTime(), 0));
 
     auto* scheduler = blib::Director::getInstance()->getScheduler();

@@ -1,0 +1,189 @@
+#include "game/app/PageOption.h"
+
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListener.h"
+#include "engine/fx/SkeletonAnimation.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/Sprite.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/CheckBox.h"
+#include "game/app/Audio.h"
+#include "game/progress/UserData.h"
+#include "game/ui/Helper.h"
+#include "game/ui/Pages.h"
+
+PageOption* PageOption::s_instance = nullptr;
+
+namespace {
+constexpr uint8_t kVeilOpacity = 200;
+constexpr float kOpenScale = 2.0f;
+
+void click() { Audio::getInstance()->playSound("s_click.mp3"); }
+}  // namespace
+
+PageOption* PageOption::create() {
+    auto* p = new PageOption();
+    if (!p->init()) {
+        delete p;
+        return nullptr;
+    }
+    p->autorelease();
+    return p;
+}
+
+bool PageOption::init() {
+    if (!blib::Node::init()) return false;
+    addBlockLayer();
+    m_background = Helper::addSprite(this, "bg_opt", {0, 0}, {0, 0});
+
+    m_music = blib::CheckBox::create("bt_opt_music", "bt_opt_music_d");
+    m_music->addEventListener([this](blib::Ref* s, blib::CheckBox::EventType) { onClickMusic(s); });
+    m_sound = blib::CheckBox::create("bt_opt_sound", "bt_opt_sound_d");
+    m_sound->addEventListener([this](blib::Ref* s, blib::CheckBox::EventType) { onClickSound(s); });
+    m_back = blib::Button::create("bt_opt_back");
+    m_back->addClickEventListener([this](blib::Ref* s) { onClickBack(s); });
+    blib::Node* controls[3] = {m_music, m_sound, m_back};
+    for (int i = 0; i < 3; ++i) {
+        controls[i]->setCascadeOpacityEnabled(true);
+        controls[i]->setPosition(m_targets[i]);
+        addChild(controls[i]);
+    }
+    syncSwitches();
+    return true;
+}
+
+// Its own veil rather than the shared block layer: that one claims touches its own way and would take
+// its listener back each time it enters.
+void PageOption::addBlockLayer() {
+    m_block = blib::LayerColor::create(blib::Color4B{0, 0, 0, 0});
+    addChild(m_block);
+    m_touch = blib::EventListenerTouchOneByOne::create();
+    m_touch->setSwallowTouches(true);
+    m_touch->onTouchBegan = [](blib::Touch*, void*) { return true; };
+    m_touch->onTouchEnded = [this](blib::Touch* touch, void*) {
+        const blib::Vec2 at = convertToNodeSpace(touch->getLocation());
+        const blib::Size s = m_background->getContentSize();
+        const blib::Rect inside{0, 0, 2 * s.width, 2 * s.height};
+        if (!inside.containsPoint(at)) close(destoryInstance);
+    };
+}
+
+void PageOption::syncSwitches() {
+    UserData* data = UserData::getInstance();
+    m_music->setSelected(data->getMusic() == 0);
+    m_sound->setSelected(data->getSound() == 0);
+}
+
+void PageOption::onEnter() {
+    using namespace blib;
+    Node::onEnter();
+    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (!m_touch->isRegistered()) dispatcher->addEventListenerWithSceneGraphPriority(m_touch.get(), m_block);
+    syncSwitches();
+    m_block->runAction(FadeTo::create(0.2f, kVeilOpacity));
+    m_background->setScale(0.001f);
+    m_background->setOpacity(0);
+    m_background->runAction(Spawn::create({FadeIn::create(0.3f), ScaleTo::create(0.2f, kOpenScale)}));
+    Node* controls[3] = {m_music, m_sound, m_back};
+    for (int i = 0; i < 3; ++i) {
+        controls[i]->setPosition(0, 0);
+        controls[i]->setOpacity(0);
+        controls[i]->runAction(Spawn::create({FadeIn::create(0.3f), MoveTo::create(0.2f, m_targets[i])}));
+    }
+}
+
+void PageOption::fold(blib::Node* control, const std::function<void()>& done) {
+    using namespace blib;
+    control->stopAllActions();
+    control->setOpacity(0);
+    FiniteTimeAction* move = Spawn::create({FadeOut::create(0.2f), MoveTo::create(0.2f, {0, 0})});
+    if (!done) {
+        control->runAction(move);
+        return;
+    }
+    control->runAction(Sequence::create({move, CallFunc::create([done] { done(); })}));
+}
+
+void PageOption::close(std::function<void()> done) {
+    using namespace blib;
+    m_block->runAction(FadeTo::create(0.2f, kVeilOpacity));
+    m_background->stopAllActions();
+    m_background->runAction(Spawn::create({FadeOut::create(0.2f), ScaleTo::create(0.2f, 0.01f)}));
+    fold(m_music, nullptr);
+    fold(m_sound, nullptr);
+    fold(m_back, done ? done : [] {});
+}
+
+void PageOption::destoryInstance() {
+    if (!s_instance) return;
+    PageOption* panel = s_instance;
+    s_instance = nullptr;
+    panel->removeFromParent();
+}
+
+void PageOption::toggleOn(blib::Node* optionsButton) {
+    if (!s_instance) s_instance = create();
+    if (!s_instance || !optionsButton) return;
+    if (s_instance->getParent() == optionsButton) {
+        s_instance->close(destoryInstance);
+        return;
+    }
+    s_instance->setPosition(0, 0);
+    optionsButton->addChild(s_instance, kZOrder);
+}
+
+void PageOption::onClickMusic(blib::Ref*) {
+    click();
+    UserData* data = UserData::getInstance();
+    const unsigned on = data->getMusic() == 0 ? 1 : 0;
+    data->setMusic(on);
+    Audio::getInstance()->setMusicOnOff(on != 0);
+}
+
+// The player's sound switch is the audio player's, so the click after it is heard only when sound has
+// just been switched on.
+void PageOption::onClickSound(blib::Ref*) {
+    Audio* audio = Audio::getInstance();
+    const bool on = !audio->isSoundOn();
+    audio->setSoundOnOff(on);
+    UserData::getInstance()->setSound(on ? 1 : 0);
+    click();
+}
+
+void PageOption::onClickBack(blib::Ref*) {
+    using namespace blib;
+    click();
+    Director* director = Director::getInstance();
+    Node* top = Helper::getNotificationNode();
+    SkeletonAnimation* cloud = Helper::addSpine("e_cloud.json", "e_cloud.atlas", top);
+    Helper::enterNotificationNode();
+    const Size win = director->getWinSize();
+    director->getEventDispatcher()->setEnabled(false);
+    // Without the cloud the way back still has to happen, and input must come back.
+    if (!cloud) {
+        destoryInstance();
+        Pages::getInstance()->backScene(true);
+        director->getEventDispatcher()->setEnabled(true);
+        return;
+    }
+    cloud->setPosition(win.width / 2, win.height / 2);
+    cloud->setVisible(true);
+    cloud->setName("cloudSpine");
+    cloud->setTimeScale(1);
+    TrackEntry* open = cloud->setAnimation(0, "open", false);
+    cloud->setTrackCompleteListener(open, [cloud](TrackEntry*) {
+        destoryInstance();
+        Pages::getInstance()->backScene(true);
+        TrackEntry* closing = cloud->setAnimation(0, "close", false);
+        auto finish = [cloud](TrackEntry*) {
+            Director::getInstance()->getEventDispatcher()->setEnabled(true);
+            cloud->removeFromParent();
+        };
+        if (closing)
+            cloud->setTrackCompleteListener(closing, finish);
+        else
+            finish(nullptr);
+    });
+}

@@ -1,0 +1,107 @@
+#include "game/screens/PageShared.h"
+
+#include <cstdio>
+
+#include "engine/platform/FileUtils.h"
+#include "game/progress/UserData.h"
+#include "game/screens/CfgDoc.h"
+#include "game/ui/Helper.h"
+#include "game/ui/PageTag.h"
+#include "host/Settings.h"
+
+std::vector<std::string> PageShared::s_shareContent;
+std::string PageShared::s_packageName;
+
+namespace {
+
+std::string shareBase() {
+    std::string base = blib::host::Settings::current().shareUrl;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base;
+}
+
+void share(const std::string& url) {
+    cn::sharesdk::C2DXShareSDK::showShareMenu(nullptr, PageShared::content(url), 100, 100, 4, shareResultHandler);
+}
+
+}  // namespace
+
+bool PageShared::loadSharedCfgFrom(const uint8_t* data, size_t size, std::string& why) {
+    CfgDoc doc;
+    if (!doc.parse(data, size, why)) return false;
+    const msgpack_object& root = doc.root();
+    if (root.type != MSGPACK_OBJECT_ARRAY || CfgDoc::count(root) == 0) {
+        why = "the root is not an array of at least one element";
+        return false;
+    }
+    std::vector<std::string> texts;
+    std::string title;
+    for (size_t i = 0; i < CfgDoc::count(root); ++i) {
+        const msgpack_object* e = CfgDoc::at(root, i);
+        std::string text;
+        if (e->type != MSGPACK_OBJECT_MAP || !CfgDoc::stringAt(*e, 0, text)) {
+            why = "element " + std::to_string(i) + " has no message text";
+            return false;
+        }
+        if (i == 0 && !CfgDoc::stringAt(*e, 1, title)) {
+            why = "the first element has no title";
+            return false;
+        }
+        texts.push_back(std::move(text));
+    }
+    s_shareContent.insert(s_shareContent.end(), texts.begin(), texts.end());
+    s_packageName = title;
+    return true;
+}
+
+bool PageShared::loadSharedCfg() {
+    const blib::Bytes bytes = blib::FileUtils::getInstance()->getDataFromFile("share.cfg");
+    std::string why;
+    if (loadSharedCfgFrom(bytes.data(), bytes.size(), why)) return true;
+    std::fprintf(stderr, "blib: share.cfg: %s; shares carry no text\n", why.c_str());
+    return false;
+}
+
+std::string PageShared::signedUrl() { return shareBase() + "/share/signed.html"; }
+
+std::string PageShared::stagePassedUrl(unsigned stars, unsigned score, unsigned maxScore) {
+    char query[96];
+    std::snprintf(query, sizeof query, "?stars=%u&score=%u&maxs=%u", stars, score, maxScore);
+    return shareBase() + "/share/stage_passed.html" + query;
+}
+
+cn::sharesdk::C2DXDictionary PageShared::content(const std::string& url) {
+    return {
+        {"image", blib::FileUtils::getInstance()->getWritablePath() + "icon.png"},
+        {"url", url},
+        {"siteUrl", url},
+        {"content", s_shareContent.empty() ? std::string() : s_shareContent.front()},
+        {"title", s_packageName},
+        {"description", "test description"},
+        {"type", std::to_string(2)},
+    };
+}
+
+void PageShared::shareSigned() { share(signedUrl()); }
+
+void PageShared::shareStagePassed(unsigned stars, unsigned score, unsigned maxScore) {
+    share(stagePassedUrl(stars, score, maxScore));
+}
+
+bool PageShared::payShareBonus() {
+    UserData* data = UserData::getInstance();
+    const bool due = data->getIsFirstShare() == 0;
+    if (due) {
+        data->setCoin(data->getCoin() + kShareBonus);
+        Helper::fireEvent(EVT_COINS_CHANGED);
+    }
+    data->setIsFirstShare(1);
+    return due;
+}
+
+void shareResultHandler(cn::sharesdk::C2DXResponseState state, cn::sharesdk::C2DXPlatType,
+                        cn::sharesdk::C2DXDictionary*, cn::sharesdk::C2DXDictionary*) {
+    if (state == cn::sharesdk::C2DXResponseStateSuccess) return;
+    cn::sharesdk::C2DXShareSDK::toast(state == cn::sharesdk::C2DXResponseStateFail ? "share failure"
+                                                                                   : "share cancel");
+}

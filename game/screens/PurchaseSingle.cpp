@@ -1,0 +1,81 @@
+#include "game/screens/PurchaseSingle.h"
+
+#include <string>
+
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/widgets/Button.h"
+#include "game/board/BLIB.h"
+#include "game/progress/UserData.h"
+#include "game/screens/ItemProto.h"
+#include "game/ui/Helper.h"
+#include "game/ui/LabelNum.h"
+#include "game/ui/PageTag.h"
+#include "game/ui/Pages.h"
+#include "host/TalkingData.h"
+
+bool PurchaseSingle::init(unsigned item) {
+    blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base.plist");
+    if (!Dialog::init(4)) return false;
+    Pages::getInstance()->reg(PAGE_PURCHASE_SINGLE, this);
+    const float hw = m_panelHalf.x, hh = m_panelHalf.y;
+    Helper::addSprite(m_panel, "dialog_top", {0, hh});
+    Helper::addButton(m_panel, "bt_close", [this](blib::Ref* s) { onClickClose(s); }, {hw - 30, hh - 50})
+        ->setScale(0.8f);
+    Helper::addSpr9(m_panel, "s_shop", {20, 20, 2, 2}, {200, 65}, {15, 70});
+    m_icon = Helper::addSprite(m_panel, "item_4", {-85, 70});
+    m_title = Helper::addSprite(m_panel, "ti_1", {15, 70});
+    m_desc = Helper::addSprite(m_panel, "ii_1", {0, -20});
+    m_buy = Helper::addButton(m_panel, "bt_1", [this](blib::Ref* s) { onClickPurchase(s); }, {0, -120});
+    blib::Node* image = m_buy->getRendererNormal() ? static_cast<blib::Node*>(m_buy->getRendererNormal()) : m_buy;
+    const float h = image->getContentSize().height;
+    Helper::addSprite(image, "res_coin", {50, h / 2})->setScale(0.6f);
+    m_priceLbl = Helper::addLabelNum(image, "99999", {80, h / 2}, 4);
+    m_priceLbl->setSpacing(-5);
+    m_priceLbl->setAnchorPoint({0, 0.5f});
+    updateWithId(item);
+    return true;
+}
+
+void PurchaseSingle::onEnter() {
+    Dialog::onEnter();
+    Helper::runButtonAction(m_buy, 1.0f);
+}
+
+void PurchaseSingle::updateWithId(unsigned item) {
+    const ITEM_PROTO* proto = itemProtoAt(item);
+    m_hasItem = proto != nullptr;
+    if (!proto) return;
+    m_item = item;
+    m_itemType = proto->itemType;
+    m_price = proto->price;
+    m_unlockPrice = proto->unlockPrice;
+    m_priceLbl->setString(std::to_string(m_price));
+    const std::string n = std::to_string(item + 1);
+    m_icon->setSpriteFrame("item_" + n);
+    m_title->setSpriteFrame("ti_" + n);
+    m_desc->setSpriteFrame("ii_" + n);
+}
+
+void PurchaseSingle::onClickPurchase(blib::Ref*) {
+    UserData* data = UserData::getInstance();
+    if (!m_hasItem || !data || data->getCoin() < m_price) return;
+    data->setCoin(data->getCoin() - m_price);
+    const auto type = static_cast<UserData::ItemType>(m_itemType);
+    data->setItemCnt(type, data->getItemCnt(type) + 1);
+    Helper::showBuySucessTip();
+    const char* name = m_item < s_itemNames.size() ? s_itemNames[m_item] : "";
+    TDCCItem::onPurchase(name, 1, m_price);
+    const EventParamMap params{{"item_id", std::to_string(int(m_item))}, {"stage_id", std::to_string(int(m_stageId))}};
+    TDCCTalkingDataGA::onEvent("buy_item_entry", &params);
+    Helper::fireEvent(EVT_COINS_CHANGED);
+    Helper::fireEvent(EVT_ITEMS_CHANGED);
+    Helper::fireEvent(EVT_ITEM_BOUGHT_IN_BATTLE, eventData(m_itemType));
+    Pages::getInstance()->close(PAGE_PURCHASE_SINGLE);
+}
+
+void PurchaseSingle::onClickClose(blib::Ref*) { close(); }
+
+void PurchaseSingle::close() {
+    Dialog::close([] { Pages::getInstance()->close(PAGE_PURCHASE_SINGLE); });
+}

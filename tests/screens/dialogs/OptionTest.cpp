@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/LayerColor.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/CheckBox.h"
+#include "game/app/PageOption.h"
+#include "game/app/PageQuitGame.h"
+#include "tests/screens/dialogs/DialogsFixture.h"
+
+// The options panel on a stand-in for the home map's options button, in the bottom-left corner.
+class OptionTest : public DialogsFixture {
+protected:
+    void SetUp() override {
+        DialogsFixture::SetUp();
+        if (IsSkipped()) return;
+        button = blib::Node::create();
+        scene->addChild(button);
+    }
+    void TearDown() override {
+        PageOption::destoryInstance();
+        DialogsFixture::TearDown();
+    }
+    PageOption* openPanel() {
+        PageOption::toggleOn(button);
+        frames(30);
+        return PageOption::s_instance;
+    }
+    size_t soundsStarted() const { return Audio::getInstance()->getSoundIds().size(); }
+
+    blib::Node* button = nullptr;
+};
+
+TEST_F(OptionTest, MusicSwitchFromOff) {
+    data()->setMusic(0);
+    Audio::getInstance()->applyStoredSwitches();
+    PageOption* panel = openPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->getParent(), button);
+    EXPECT_EQ(panel->getLocalZOrder(), 99);
+    EXPECT_TRUE(panel->getMusicSwitch()->isSelected()) << "the mark shows music off";
+    tap({50, 270});
+    EXPECT_FALSE(panel->getMusicSwitch()->isSelected());
+    EXPECT_EQ(data()->getMusic(), 1u);
+    EXPECT_TRUE(Audio::getInstance()->isMusicOn());
+    tap({50, 270});
+    EXPECT_EQ(data()->getMusic(), 0u);
+    EXPECT_FALSE(Audio::getInstance()->isMusicOn());
+}
+
+TEST_F(OptionTest, TheClickIsHeardOnlyWhenSoundComesOn) {
+    data()->setSound(0);
+    Audio::getInstance()->applyStoredSwitches();
+    PageOption* panel = openPanel();
+    EXPECT_TRUE(panel->getSoundSwitch()->isSelected());
+    tap({205, 205});
+    EXPECT_TRUE(Audio::getInstance()->isSoundOn());
+    EXPECT_EQ(data()->getSound(), 1u);
+    EXPECT_FALSE(panel->getSoundSwitch()->isSelected());
+    ASSERT_EQ(soundsStarted(), 1u) << "the click after switching on";
+    tap({205, 205});
+    EXPECT_FALSE(Audio::getInstance()->isSoundOn());
+    EXPECT_EQ(data()->getSound(), 0u);
+    EXPECT_EQ(soundsStarted(), 0u) << "no click once sound is off";
+    // Saved: a new store reads the same values.
+    UserData::destory_instance();
+    UserData::create_instance()->loadAll();
+    EXPECT_EQ(data()->getSound(), 0u);
+}
+
+TEST_F(OptionTest, ATouchOutsideFoldsThePanelAway) {
+    PageOption* panel = openPanel();
+    const blib::Size bg = panel->getBackground()->getContentSize();
+    ASSERT_GT(bg.width, 60);
+    // On the background, off every button: the panel stays.
+    tap({bg.width * 1.6f, bg.height * 1.6f});
+    frames(20);
+    EXPECT_EQ(PageOption::s_instance, panel);
+    // Anywhere else on the window: the fold runs, then the panel is gone.
+    tap({600, 900});
+    EXPECT_EQ(PageOption::s_instance, panel) << "still folding";
+    frames(20);
+    EXPECT_EQ(PageOption::s_instance, nullptr);
+    EXPECT_EQ(button->getChildrenCount(), 0u);
+
+    // The next tap of the options button builds a new panel from the store.
+    data()->setMusic(0);
+    PageOption* again = openPanel();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->getMusicSwitch()->isSelected());
+    // Tapping the options button again folds it.
+    PageOption::toggleOn(button);
+    frames(20);
+    EXPECT_EQ(PageOption::s_instance, nullptr);
+}
+
+TEST_F(OptionTest, BackGoesToTheStartSceneBehindTheCloud) {
+    blib::Scene* home = blib::Scene::create();
+    Pages::getInstance()->pushScene(home);
+    frames(2);
+    button = blib::Node::create();
+    home->addChild(button);
+    openPanel();
+    tap({270, 50});
+    auto* dispatcher = director->getEventDispatcher();
+    EXPECT_FALSE(dispatcher->isEnabled()) << "no input while the cloud plays";
+    blib::Node* cloud = director->getNotificationNode()->getChildByName("cloudSpine");
+    ASSERT_TRUE(cloud);
+    ASSERT_TRUE(framesUntil([&] { return PageOption::s_instance == nullptr; }, 180));
+    frames(2);
+    EXPECT_EQ(director->getRunningScene(), scene) << "the start scene shows when the cloud has closed";
+    ASSERT_TRUE(framesUntil([&] { return dispatcher->isEnabled(); }, 180));
+    EXPECT_FALSE(director->getNotificationNode()->getChildByName("cloudSpine"));
+}
+
+TEST_F(OptionTest, TheQuitPage) {
+    blib::Node* start = blib::Layer::create();
+    scene->addChild(start);
+    PageQuitGame* quit = PageQuitGame::showOn(start);
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->getPosition(), blib::Vec2(320, 480));
+    const size_t children = start->getChildrenCount();
+    quit->onClickNo(nullptr);
+    EXPECT_EQ(start->getChildrenCount(), children - 1);
+    EXPECT_FALSE(director->isEnding());
+    quit = PageQuitGame::showOn(start);
+    frames(1);
+    tap({320 + 120, 480 - 70});
+    EXPECT_TRUE(director->isEnding()) << "confirm ends the loop; the process then exits with 0";
+}

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/LayerColor.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/SdlView.h"
+#include "engine/widgets/TextField.h"
+#include "game/app/PageOption.h"
+#include "game/app/PageQuitGame.h"
+#include "game/app/StartScene.h"
+#include "game/screens/PageCDKey.h"
+#include "game/screens/PageDebug.h"
+#include "game/screens/PageShared.h"
+#include "game/screens/PageSign.h"
+#include "host/Settings.h"
+#include "tests/screens/dialogs/DialogsFixture.h"
+
+// Every page drawn for real over a light scene; the pictures stay in the build tree for eyes, and each
+// must differ from the empty scene where its panel is.
+class ScreenshotTest : public DialogsFixture {
+protected:
+    static constexpr int W = 640, H = 960;
+    void setUpView() override {
+        blib::SdlViewOptions o;
+        o.headless = true;
+        o.frameSize = blib::Size(W, H);
+        view = blib::SdlView::create(o);
+        ASSERT_TRUE(view) << blib::SdlView::lastError();
+        director->setView(view.get());
+    }
+    void tearDownView() override { view.reset(); }
+    void frames(int n) override {
+        for (int i = 0; i < n; ++i) {
+            director->drawFrame(1.0 / 60.0);
+            view->present();
+        }
+    }
+    void SetUp() override {
+        DialogsFixture::SetUp();
+        if (IsSkipped()) return;
+        scene->addChild(blib::LayerColor::create(blib::Color4B{140, 200, 235, 255}), -1);
+        Hosts::setTimeRequest([](const char*, Net::TimeCallback) {});
+        PageSign::loadSignCfg();
+    }
+    void TearDown() override {
+        Hosts::setTimeRequest(nullptr);
+        DialogsFixture::TearDown();
+    }
+    // Saves the frame and returns how many pixels of the centre column differ from the backdrop colour.
+    int shot(const std::string& name) {
+        frames(1);
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(view->sdlRenderer()->readFrame(px, w, h));
+        EXPECT_TRUE(view->saveScreenshot(std::string(BLIB_BINARY_DIR) + "/tests/screens/dialogs/" + name + ".png"));
+        int differ = 0;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* p = &px[(static_cast<size_t>(y) * w + w / 2) * 4];
+            differ += std::abs(p[0] - 140) + std::abs(p[1] - 200) + std::abs(p[2] - 235) > 30;
+        }
+        return differ;
+    }
+    std::unique_ptr<blib::SdlView> view;
+};
+
+TEST_F(ScreenshotTest, EveryPage) {
+    s_useShared = true;
+    data()->setSignedDay(2);
+    data()->setLastSignTime(Hosts::getDays(Hosts::getInstance()->getTime(), 0) - 1);
+    Pages::getInstance()->open<PageSign>(PAGE_SIGN);
+    frames(90);
+    EXPECT_GT(shot("sign"), H / 2);
+    Pages::getInstance()->close(PAGE_SIGN);
+    s_useShared = false;
+
+    PageCDKey* cdkey = Pages::getInstance()->open<PageCDKey>(PAGE_CDKEY);
+    frames(40);
+    EXPECT_GT(shot("cdkey"), H / 3);
+    cdkey->getField()->setString("SPRING-2027");
+    EXPECT_GT(shot("cdkey_typed"), H / 3);
+    Pages::getInstance()->close(PAGE_CDKEY);
+
+    blib::host::Settings::current().debugPage = true;
+    Pages::getInstance()->open<PageDebug>(PAGE_DEBUG);
+    frames(40);
+    EXPECT_GT(shot("debug"), H / 3);
+    Pages::getInstance()->close(PAGE_DEBUG);
+    blib::host::Settings::current().debugPage = false;
+    frames(2);
+
+    blib::Node* optionsButton = Helper::addSprite(scene, "bt_opt", {0, 0}, {0, 0});
+    PageOption::toggleOn(optionsButton);
+    frames(40);
+    shot("options");
+    PageOption::destoryInstance();
+
+    blib::Node* start = blib::Layer::create();
+    scene->addChild(start);
+    PageQuitGame::showOn(start);
+    frames(5);
+    EXPECT_GT(shot("quit"), H / 4);
+}
