@@ -119,11 +119,13 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     crePosTbl();
     SdkCall::init();
+    LaunchTimes::step("grid, publisher");
     Helper::initFightBlibEffFrames();
+    LaunchTimes::step("effect frames (fight sheet)");
     cn::sharesdk::C2DXShareSDK::open(blib::host::Settings::current().shareAppKey.c_str(), false);
     initPlatformConfig();
     installShutdownHooks();
-    LaunchTimes::step("grid, publisher, sharing");
+    LaunchTimes::step("sharing, platform, shutdown hooks");
     AdjustScreen();
     blib::Director::getInstance()->setAnimationInterval(1.0 / 60.0);
     Audio::getInstance()->applyStoredSwitches();
@@ -132,7 +134,6 @@ bool GameApplication::applicationDidFinishLaunching() {
     Stage::loadAllStagePoints();
     Stage::loadAllStageProto();
     LaunchTimes::step("map and stage files");
-    // The item table, the sign-in rewards and the share content load here as their pages land.
     PageItem::loadAllItemProto();
     PageSign::loadSignCfg();
     PageShared::loadSharedCfg();
