@@ -145,11 +145,17 @@ public:
     void comboBreak();
     // Sends a cleared colour bubble's score ball to the score bar, where it lights the bar's star.
     void flyScoreBall(BLIB* blib);
+
+    // --- Stage modes, timers and board movement ---
     void checkGameOver();
     void rolling(uint32_t id);
+
+    // --- Items in battle ---
     void clearGrayAllItemBtn();
     void setGrayItemBtn(int item);
     void useItem(int item, bool fromEntry);
+
+    // --- Level end, result and pause ---
     void onClickPause(blib::Ref* sender);
 
     // Cell geometry shared by the aim and docking: the cell under a layer point (the row may be the row
@@ -285,4 +291,10 @@ private:
     std::vector<blib::RefPtr<TrackBall>> m_dots;      // on screen, front first
     std::vector<blib::RefPtr<TrackBall>> m_dotPool;   // off screen, for reuse
     Stopwatch m_stopwatch;
+
+    // --- Stage modes, timers and board movement (private) ---
+
+    // --- Items in battle (private) ---
+
+    // --- Level end, result and pause (private) ---
 };
