@@ -156,6 +156,9 @@ public:
     void useItem(int item, bool fromEntry);
 
     // --- Level end, result and pause ---
+    // True when no bubble is bursting or falling and the result has not been shown yet.
+    bool canShowResult() const;
+    void showResult();
     void onClickPause(blib::Ref* sender);
 
     // Cell geometry shared by the aim and docking: the cell under a layer point (the row may be the row

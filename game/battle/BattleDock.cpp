@@ -264,12 +264,3 @@ void Battle::updateBodyWindow(uint16_t before, uint16_t after) {
     if (before < after) each(before, static_cast<uint16_t>(after - 1), false);
     if (before > after) each(after, before, true);
 }
-
-// The rules below join the shot cycle with their own issue (stage modes, wheels, items and the level
-// end). Until then no wheel turns and no level ends; the shot still docks and the launcher still refills.
-void Battle::checkGameOver() {}
-void Battle::rolling(uint32_t) {}
-void Battle::clearGrayAllItemBtn() {}
-void Battle::setGrayItemBtn(int) {}
-void Battle::useItem(int, bool) {}
-void Battle::onClickPause(blib::Ref*) {}
