@@ -154,6 +154,12 @@ public:
     void clearGrayAllItemBtn();
     void setGrayItemBtn(int item);
     void useItem(int item, bool fromEntry);
+    // The paddle at a level 1 to 10 (the combo raises it).
+    void showBlock(unsigned char level, bool force);
+    // The three continues the failure page sells: more time, the board lifted back, more bubbles.
+    void buyTime(blib::Ref* sender);
+    void buyDropHeight(blib::Ref* sender);
+    void buySendBlib(blib::Ref* sender);
 
     // --- Level end, result and pause ---
     // True when no bubble is bursting or falling and the result has not been shown yet.
