@@ -139,11 +139,15 @@ bool Battle::drawDashed(Vec2 from, Vec2 to) {
 
     Vec2 p = from + aimDir * kRayStart;
     Vec2 d = aimDir;
+    // An accepted aim rises by at least 54 units a leg, so it meets the board long before this many walls;
+    // the bound only keeps a numerical accident from freezing the game.
+    constexpr int kMaxLegs = 32;
+    int legs = 0;
     do {
         rayCast(p, d, firstHit);
         d.x = -d.x;
         p = firstHit + d;
-    } while (wallEnded);
+    } while (wallEnded && ++legs < kMaxLegs);
 
     layoutDots();
     if (!isScheduled("dash")) schedule([this](float dt) { updateDash(dt); }, kDashInterval, "dash");
@@ -160,7 +164,8 @@ void Battle::rayCast(Vec2 start, Vec2 d, Vec2& out) {
     for (;;) {
         p += d;
         if (p.x <= kWallMargin || p.x >= W - kWallMargin) {
-            const float x = p.x < kWallMargin ? kWallMargin : W - kWallMargin;
+            // The same test as the line above: a step that lands exactly on the left margin is the left wall.
+            const float x = p.x <= kWallMargin ? kWallMargin : W - kWallMargin;
             out = Vec2(x, (x - start.x) / d.x * d.y + start.y);
             bouncePoints.push_back(out);
             wallEnded = true;

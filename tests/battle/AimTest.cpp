@@ -127,3 +127,14 @@ TEST_F(AimTest, AnInvalidAimIsIgnoredAndReleasingItFiresNothing) {
     EXPECT_EQ(battle->shotsFired, 0);
     EXPECT_EQ(battle->state, AIMING);
 }
+
+TEST_F(AimTest, AStepLandingExactlyOnTheLeftMarginBouncesOffTheLeftWall) {
+    // 120 degrees from the launcher: the unit steps from x = 296 reach x = 28 exactly on the first leg.
+    open(proto(kFourRows));
+    ASSERT_TRUE(battle->drawDashed(Battle::S, Vec2(19.9999695f, 615.615234f)));
+    ASSERT_FALSE(battle->bouncePoints.empty());
+    EXPECT_EQ(battle->bouncePoints[0].x, Battle::kWallMargin);
+    EXPECT_GT(battle->bouncePoints[0].y, Battle::kLowestWallHit);
+    // Every leg of an accepted aim rises, so the path reaches the board after a few walls.
+    EXPECT_LE(battle->bouncePoints.size(), 16u);
+}
