@@ -21,7 +21,8 @@ class BLIB;
 //
 // Ownership: every bubble the stage creates is retained once at creation. The level takes over that
 // reference for board bubbles; launcher bubbles keep it until they are fired or handed out. The
-// containers hold plain pointers, and destroying a Stage releases no bubble.
+// containers hold plain pointers; destroying a Stage releases only the launcher bubbles the level never put
+// on screen.
 class Stage final {
 public:
     // Reads "waypoints.cfg" into s_pointProtos (emptied first). Must run before loadAllStageProto.

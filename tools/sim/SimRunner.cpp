@@ -1,0 +1,174 @@
+#include "tools/sim/SimRunner.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/Renderer.h"
+#include "engine/core/Scheduler.h"
+#include "engine/fx/SkeletonAtlas.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/platform/Random.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "game/app/Audio.h"
+#include "game/battle/Battle.h"
+#include "game/board/HexGrid.h"
+#include "game/board/Stage.h"
+#include "game/board/StageProto.h"
+#include "game/progress/Hosts.h"
+#include "game/progress/Net.h"
+#include "game/progress/UserData.h"
+#include "game/ui/Helper.h"
+#include "game/ui/Pages.h"
+#include "tools/sim/Bot.h"
+
+using blib::Vec2;
+
+namespace {
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kStuckFrames = 60 * 30;
+int s_audioClock = 0;  // the scheduler's key for the sound clock
+
+void frame() { blib::Director::getInstance()->drawFrame(kFrame); }
+
+void touch(Battle& battle, int phase, Vec2 at) {
+    const Vec2 world = battle.convertToWorldSpace(at);
+    auto* events = blib::Director::getInstance()->getEventDispatcher();
+    if (phase == 0) events->dispatchTouchBegan(1, world);
+    if (phase == 1) events->dispatchTouchMoved(1, world);
+    if (phase == 2) events->dispatchTouchEnded(1, world);
+}
+}  // namespace
+
+SimRunner::SimRunner(std::string resources) : m_resources(std::move(resources)) {
+    char pattern[] = "/tmp/blib-sim-XXXXXX";
+    if (const char* dir = mkdtemp(pattern)) m_data = dir;
+    blib::Clock::setMode(blib::Clock::Mode::Virtual);
+    auto* files = blib::FileUtils::getInstance();
+    files->setDefaultResourceRoots({m_resources});
+    files->setWritablePath(m_data + "/");
+    // The simulator never talks to a server.
+    Net::_netType = 0;
+    crePosTbl();
+    Stage::loadAllStagePoints();
+    Stage::loadAllStageProto();
+    m_loaded = !m_data.empty() && s_stageProtos.size() > 1;
+}
+
+SimRunner::~SimRunner() {
+    std::error_code ec;
+    if (!m_data.empty()) std::filesystem::remove_all(m_data, ec);
+}
+
+bool SimRunner::hasStage(uint32_t stage) const {
+    return stage >= 1 && stage < s_stageProtos.size() && s_stageProtos[stage].id == stage;
+}
+
+SimRunner::Run SimRunner::play(uint32_t stage, uint32_t seed, Bot& bot) {
+    Run run;
+    if (!hasStage(stage)) return run;
+    blib::Random::seed(seed);
+    blib::Clock::reset();
+    blib::Clock::setMode(blib::Clock::Mode::Virtual);
+
+    // A fresh save folder per run: the level reads and writes the player's data.
+    std::error_code ec;
+    std::filesystem::remove_all(m_data, ec);
+    std::filesystem::create_directories(m_data, ec);
+    blib::KeyValueStore::destroyInstance();
+
+    blib::NullView view{{640, 1136}};
+    blib::Director* director = blib::Director::getInstance();
+    director->setView(&view);
+    director->setDesignResolutionSize(640, 1136);
+    blib::AudioEngine::init(true);
+    director->getScheduler()->scheduleUpdate(&s_audioClock, blib::Scheduler::PRIORITY_SYSTEM + 1, false,
+                                             [](float dt) { blib::AudioEngine::update(dt); });
+    Pages::create_instance();
+    Hosts::create_instance();
+    Audio::create_instance();
+    UserData::create_instance()->loadAll();
+    Battle::load();
+
+    // The board is built at once when no scene runs yet; a replay skips the cloud.
+    Battle::isRePlay = true;
+    director->runWithScene(Battle::scene(new Stage(s_stageProtos[stage]), true));
+    frame();
+    Battle* battle = Battle::running();
+    const int maxFrames = static_cast<int>(kMaxSeconds / kFrame);
+    int frames = 0;
+    if (battle) {
+        // The objective view waits for a touch; the ready-go then hands over the launcher.
+        touch(*battle, 0, Vec2(308, 600));
+        touch(*battle, 2, Vec2(308, 600));
+        bool ended = false;
+        int idle = 0;  // frames the level has waited with nothing to fire
+        for (; frames < maxFrames; ++frames) {
+            battle = Battle::running();
+            if (!battle) break;
+            if (battle->state == WON || battle->state == LOST) {
+                ended = true;
+                // The bonus phase still scores; the result page ends the run.
+                if (battle->resultShown) break;
+            } else if (battle->state == AIMING && battle->busy == 0 && !battle->swapping && !battle->current) {
+                // Out of bubbles and still not ended: the level is stuck, the run counts as unfinished.
+                if (++idle > kStuckFrames) break;
+            } else if (battle->state == AIMING && battle->busy == 0 && !battle->swapping && battle->current) {
+                idle = 0;
+                const Vec2 aim = bot.chooseAim(*battle);
+                touch(*battle, 0, aim);
+                touch(*battle, 1, aim);
+                touch(*battle, 2, aim);
+                // A refused aim fires nothing: straight up always fires.
+                if (battle->state == AIMING) {
+                    touch(*battle, 0, Vec2(320, 600));
+                    touch(*battle, 2, Vec2(320, 600));
+                }
+            }
+            frame();
+        }
+        if ((battle = Battle::running())) {
+            run.ended = ended;
+            run.won = battle->state == WON;
+            run.score = battle->score;
+            run.stars = battle->starCount;
+            run.shots = battle->shotsFired;
+        }
+    }
+
+    Pages::destory_instance();
+    UserData::destory_instance();
+    Audio::destory_instance();
+    Hosts::destory_instance();
+    blib::AudioEngine::end();
+    blib::Director::destroyInstance();
+    blib::SpriteFrameCache::destroyInstance();
+    Helper::s_FightAtlas.reset();
+    blib::KeyValueStore::destroyInstance();
+    Battle::isRePlay = false;
+    return run;
+}
+
+SimRunner::Summary SimRunner::playMany(uint32_t stage, uint32_t runs, uint32_t seed, Bot& bot) {
+    Summary s;
+    s.stage = stage;
+    s.runs = runs;
+    double score = 0, shots = 0;
+    for (uint32_t i = 0; i < runs; ++i) {
+        const Run r = play(stage, seed + i, bot);
+        if (!r.ended) ++s.unfinished;
+        if (r.won) ++s.wins;
+        s.stars[std::min<uint32_t>(r.stars, 3)] += 1;
+        score += r.score;
+        shots += r.shots;
+    }
+    if (runs > 0) {
+        s.meanScore = score / runs;
+        s.meanShots = shots / runs;
+    }
+    return s;
+}

@@ -1,0 +1,83 @@
+// blib-sim --stage N --runs R --seed S [--bot NAME] [--resources DIR]: plays a stage headless with a bot
+// through the real level code and prints one JSON object with the outcome.
+#include <cjson/cJSON.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/sim/Bot.h"
+#include "tools/sim/SimRunner.h"
+
+namespace {
+int usage(const char* why) {
+    std::fprintf(stderr, "blib-sim: %s\nusage: blib-sim --stage N --runs R --seed S [--bot greedy|random] "
+                         "[--resources DIR]\n", why);
+    return 2;
+}
+
+bool number(const char* text, unsigned long& out) {
+    char* end = nullptr;
+    out = std::strtoul(text, &end, 10);
+    return *text && end && *end == '\0';
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    unsigned long stage = 0, runs = 1, seed = 1;
+    bool haveStage = false;
+    std::string botName = "greedy";
+    std::string resources = BLIB_DEFAULT_RESOURCES;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
+        const char* value = argv[++i];
+        if (arg == "--stage") {
+            if (!number(value, stage)) return usage("--stage takes a stage number");
+            haveStage = true;
+        } else if (arg == "--runs") {
+            if (!number(value, runs) || runs == 0 || runs > 100000) return usage("--runs takes 1 to 100000");
+        } else if (arg == "--seed") {
+            if (!number(value, seed) || seed > 0xffffffffUL) return usage("--seed takes a 32-bit number");
+        } else if (arg == "--bot") {
+            botName = value;
+        } else if (arg == "--resources") {
+            resources = value;
+        } else {
+            return usage(("unknown option " + arg).c_str());
+        }
+    }
+    if (!haveStage) return usage("--stage is required");
+    auto bot = Bot::create(botName);
+    if (!bot) return usage(("no bot named " + botName).c_str());
+
+    SimRunner runner(resources);
+    if (!runner.loaded()) {
+        std::fprintf(stderr, "blib-sim: cannot read the map and stages in %s\n", resources.c_str());
+        return 1;
+    }
+    if (!runner.hasStage(static_cast<uint32_t>(stage))) {
+        std::fprintf(stderr, "blib-sim: no stage %lu\n", stage);
+        return 1;
+    }
+    const SimRunner::Summary s =
+        runner.playMany(static_cast<uint32_t>(stage), static_cast<uint32_t>(runs), static_cast<uint32_t>(seed), *bot);
+
+    cJSON* o = cJSON_CreateObject();
+    cJSON_AddNumberToObject(o, "stage", s.stage);
+    cJSON_AddNumberToObject(o, "runs", s.runs);
+    cJSON_AddNumberToObject(o, "wins", s.wins);
+    cJSON_AddNumberToObject(o, "win_rate", s.runs ? static_cast<double>(s.wins) / s.runs : 0.0);
+    cJSON_AddNumberToObject(o, "mean_score", s.meanScore);
+    cJSON* stars = cJSON_AddArrayToObject(o, "stars");
+    for (uint32_t n : s.stars) cJSON_AddItemToArray(stars, cJSON_CreateNumber(n));
+    cJSON_AddNumberToObject(o, "mean_shots", s.meanShots);
+    cJSON_AddNumberToObject(o, "unfinished", s.unfinished);
+    cJSON_AddStringToObject(o, "bot", botName.c_str());
+    char* text = cJSON_PrintUnformatted(o);
+    std::printf("%s\n", text);
+    cJSON_free(text);
+    cJSON_Delete(o);
+    return 0;
+}
