@@ -23,6 +23,7 @@
 #include "game/battle/TrackBall.h"
 #include "game/board/BLIB.h"
 #include "game/board/Stage.h"
+#include "game/screens/PageStageEnter.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/Pages.h"
@@ -128,8 +129,12 @@ bool Battle::init() {
     // A fixed step per frame: a slow frame slows the flight rather than letting a fast shot skip a bubble.
     schedule([this](float) { stepPhysics(); }, "physics");
 
-    // The stage-entry dialog's choice joins here with that dialog; until then no item is chosen.
+    // The stage-entry dialog stays registered under the level it started and keeps its choice; a level
+    // entered without it (the command line's --level, tests) starts with no item chosen.
     itemSelection.assign(3, false);
+    if (Pages::getInstance()->isRegistered(PAGE_STAGE_ENTER))
+        if (auto* entry = Pages::getInstance()->getPageByTag<PageStageEnter>(PAGE_STAGE_ENTER))
+            itemSelection = entry->getItemSelection();
     // The dump's key is registered at launch by the file that writes it; naming it here links that file in.
     dumpKeyRegistered();
     return true;

@@ -147,8 +147,29 @@ public:
     void flyScoreBall(BLIB* blib);
 
     // --- Stage modes, timers and board movement ---
+    // Ends the level when the mode's goal is met or lost, or the shots have run out; once it has ended,
+    // shows the result as soon as nothing falls any more.
     void checkGameOver();
+    // Turns the wheel bubble `id` and its ring of neighbours by one cell.
     void rolling(uint32_t id);
+    // The clock of timed stages, every 1.0 s from the first shot.
+    void timer(float dt);
+    // The descent of descending stages, every 0.02 s from the first shot.
+    void drop(float dt);
+    // Moves the grid node and both skeleton batch nodes to `pos`; the field node is the caller's.
+    void containerMoveAction(float duration, blib::Vec2 pos);
+    // Shakes the level layer, once in the life of the level.
+    void shakeEffect();
+    // The danger line of descending stages goes out of sight (state 0), as a continue wants it.
+    void hideDangerLine();
+    // The danger line's state: 0 hidden, 1 "idle", 2 "idle2", 3 "idle3"; 0 in the other modes.
+    int dangerLineState() const;
+    blib::SkeletonAnimation* dangerLine() const { return m_dangerLine; }
+    LabelNum* timeLabel() const { return m_timeLabel; }
+    // The board's bottom edge in the layer: the field node's y less its height.
+    float boardBottom() const;
+    static constexpr const char* kTimerKey = "timer";
+    static constexpr const char* kDropKey = "drop";
 
     // --- Items in battle ---
     void clearGrayAllItemBtn();
@@ -160,11 +181,28 @@ public:
     void buyTime(blib::Ref* sender);
     void buyDropHeight(blib::Ref* sender);
     void buySendBlib(blib::Ref* sender);
+    // A tap on an item button: uses a unit, or opens the single-item purchase when the stock is empty.
+    void onClickItem(int item);
+    // Every button's "res_add" marker shows exactly when that item's stock is empty.
+    void updateItemResAdd();
+    // Every button's count label ("99" above 99, hidden at 0).
+    void updateItemCounts();
+    // The item buttons in item order 0 to 5 (widget buttons; none before the stage is set up).
+    blib::Node* itemButton(int item) const { return item >= 0 && item < 6 ? m_itemBtns[size_t(item)] : nullptr; }
 
     // --- Level end, result and pause ---
     // True when no bubble is bursting or falling and the result has not been shown yet.
     bool canShowResult() const;
+    // Runs again after every phase of the ending (the rest of the board falling, the bonus shots, the
+    // bins thrown up) until nothing is left in the air; then records the result and opens its page.
     void showResult();
+    // The bonus phase: the launcher's bubbles are shot into the air, then the bins are emptied upwards.
+    void playEndAnimaion();
+    // With a sender (a page's button) back to the home map behind the cloud; with none for a replay,
+    // whose caller pushes the new level.
+    void leave(blib::Ref* sender);
+    // Takes the level and its pause and result pages off the registry and goes back one scene.
+    void exitGame();
     void onClickPause(blib::Ref* sender);
 
     // Cell geometry shared by the aim and docking: the cell under a layer point (the row may be the row
@@ -302,8 +340,31 @@ private:
     Stopwatch m_stopwatch;
 
     // --- Stage modes, timers and board movement (private) ---
+    void endLevel(bool won);
+    void flashDangerLine();
+    void addDangerLine();
+    void setDangerLineState(int s);
+    void showTimeTip(unsigned seconds);
+    void followTopNextFrame(float fieldY);
+    bool m_shaken = false;
 
     // --- Items in battle (private) ---
+    void addItemButtons();
+    void addApronParts();
+    void addCapParts();
+    void addContinueBlibs();
+    bool isItemLocked(int item) const;
+    std::array<blib::Node*, 6> m_itemBtns{};
+    // The first and fifth bin caps, which the "Cover" item closes.
+    std::array<blib::Node*, 2> m_coverCaps{};
 
     // --- Level end, result and pause (private) ---
+    enum class Launch { Shot, Bin };
+    // Sends the listed bubbles up one every 0.1 s; the level takes over the references in `list`.
+    void launchBlibs(const std::vector<BLIB*>& list, Launch kind);
+    void launchOne(BLIB* blib, blib::Vec2 from, size_t i, size_t n, Launch kind);
+    void recordResult();
+    // Event 1: the pause and result pages are handed this level as they open.
+    void handPage(int tag);
+    bool m_leaving = false;  // the level is being left, to the home map or for a replay
 };

@@ -218,30 +218,26 @@ void Battle::resizeStage(std::function<void()> done) {
     }
     firstBodyRow = firstRowAt(y);
 
-    auto settle = [this, before, done] {
-        updateBodyWindow(before, firstBodyRow);
-        checkGameOver();
-        if (done) done();
-    };
     if (!scroll) {
-        if (done) settle();
+        if (done) {
+            updateBodyWindow(before, firstBodyRow);
+            checkGameOver();
+            done();
+        }
         return;
     }
     // A higher first body row can leave more bubbles without support.
     dropUnsupported();
     ++busy;
     const float d = std::fabs(y0 - y) * kScrollTimePerCell / 56;
-    for (blib::Node* node : {m_grid, static_cast<blib::Node*>(m_effects[0]), static_cast<blib::Node*>(m_effects[1])})
-        node->runAction(blib::MoveTo::create(d, Vec2(0, y)));
-    blib::Node* topNode = m_top;
-    blib::Node* later = Helper::addNode(this);
-    later->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create([this, topNode, y] {
-        if (state != WON && state != LOST) topNode->setPositionY(y + 1);
-    }), blib::RemoveSelf::create()}));
+    containerMoveAction(d, Vec2(0, y));
+    followTopNextFrame(y);
     m_field->runAction(blib::Sequence::create({blib::MoveTo::create(d, Vec2(m_field->getPositionX(), y)),
-                                               blib::CallFunc::create([this, settle] {
+                                               blib::CallFunc::create([this, before, done] {
+                                                   updateBodyWindow(before, firstBodyRow);
+                                                   checkGameOver();
                                                    if (busy > 0) --busy;
-                                                   settle();
+                                                   if (done) done();
                                                })}));
 }
 

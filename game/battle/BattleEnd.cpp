@@ -1,7 +1,310 @@
-// The level's end: the bonus phase, the result, and the pause page.
-#include "game/battle/Battle.h"
+// The level's end: the rest of the board falling, the bonus phase, the result in the player data and
+// its page, the ways out of the level (to the home map, or a replay) and the pause page.
+#include <algorithm>
+#include <string>
 
-// Until the level end lands no result shows and the pause button does nothing.
-bool Battle::canShowResult() const { return fallingIds.empty() && !resultShown; }
-void Battle::showResult() {}
-void Battle::onClickPause(blib::Ref*) {}
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/fx/SkeletonAnimation.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Random.h"
+#include "game/app/Audio.h"
+#include "game/app/GamesparkSDK.h"
+#include "game/battle/Battle.h"
+#include "game/board/BLIB.h"
+#include "game/board/HexGrid.h"
+#include "game/board/Stage.h"
+#include "game/board/StagePointProto.h"
+#include "game/progress/LifeTimer.h"
+#include "game/progress/UserData.h"
+#include "game/screens/Failure.h"
+#include "game/screens/Home.h"
+#include "game/screens/PagePause.h"
+#include "game/screens/Win.h"
+#include "game/ui/Helper.h"
+#include "game/ui/LabelNum.h"
+#include "game/ui/PageTag.h"
+#include "game/ui/Pages.h"
+#include "host/TalkingData.h"
+
+using blib::Vec2;
+
+namespace {
+constexpr float kLaunchInterval = 0.1f;  // seconds between two bonus bubbles
+constexpr float kBinBurstDelay = 0.9f;   // a bubble thrown up from a bin bursts this long after
+constexpr uint32_t kBonusMask = 2;       // bins, walls, the top edge; never the board
+constexpr int kLeaderboard = 10;
+
+void play(const char* file) {
+    if (Audio* audio = Audio::getInstance()) audio->playSound(file);
+}
+
+// The home page's one-shot flags live on the registered page; without a map (a level started from the
+// command line) there is nobody to tell.
+Home* homePage() {
+    return dynamic_cast<Home*>(Pages::getInstance()->getRegistered(PAGE_HOME));
+}
+
+// A stage won without a star keeps no stars: winning it again must not push the frontier once more.
+bool behindFrontier(unsigned stageId, unsigned frontier) {
+    for (size_t i = 0; i < s_pointProtos.size() && i < frontier; ++i)
+        if (s_pointProtos[i].stageId == stageId) return true;
+    return false;
+}
+
+blib::PhysicsBody* bodyOf(blib::PhysicsWorld* world, const blib::Node* node) {
+    return world && node ? world->getBodyOf(node) : nullptr;
+}
+}  // namespace
+
+bool Battle::canShowResult() const {
+    return fallingIds.empty() && !resultShown;
+}
+
+void Battle::showResult() {
+    if (resultShown || !stage) return;
+    if (state == WON) {
+        if (!stage->blibs.empty()) {
+            // Ascending ids, so that the same board falls the same way every run.
+            std::vector<BLIB*> rest;
+            for (const auto& [id, b] : stage->blibs) rest.push_back(b);
+            std::sort(rest.begin(), rest.end(), [](const BLIB* a, const BLIB* b) { return a->id < b->id; });
+            for (const BLIB* b : rest) fallingIds.insert(b->id);
+            stage->clearByList(rest);
+            if (blib::PhysicsBody* top = bodyOf(m_world, m_top)) top->setEnabled(false);
+            blibFall(rest, nullptr);
+            return;
+        }
+        if (blib::PhysicsBody* top = bodyOf(m_world, m_top)) top->setEnabled(true);
+        started = false;
+        playEndAnimaion();
+    }
+    if (!fallingIds.empty()) return;
+    recordResult();
+}
+
+void Battle::recordResult() {
+    if (Audio* audio = Audio::getInstance()) audio->pauseMusic();
+    UserData* data = UserData::getInstance();
+    const unsigned id = stage->proto.id;
+    const std::string idText = std::to_string(id);
+    PAGE_TAG page = PAGE_FAILURE;
+    if (data) {
+        const unsigned best = data->getStageScore(id);
+        if (best < score) {
+            data->setStageScore(id, score);
+            data->setMaxScore(data->getMaxScore() + score - best);
+            GamesparkSDK::UploadScore(static_cast<int>(data->getMaxScore()), kLeaderboard);
+        }
+    }
+    if (state == LOST) {
+        TDCCMission::onFailed(idText.c_str(), nullptr);
+    } else {
+        TDCCMission::onCompleted(idText.c_str());
+        page = PAGE_WIN;
+        if (data) {
+            const unsigned stored = data->getStageStars(id);
+            const unsigned frontier = data->getCurStageIdx();
+            if (stored == 0 && !behindFrontier(id, frontier) && !s_pointProtos.empty())
+                data->setCurStageIdx(
+                    std::min<unsigned>(frontier + 1, static_cast<unsigned>(s_pointProtos.size() - 1)));
+            if (stored < starCount) {
+                if (starCount == 3 && data->getLifeTimer() == 0 && !isLifeMax())
+                    if (Home* home = homePage()) home->pendingLife = true;
+                data->setStageStars(id, starCount);
+            }
+        }
+    }
+    blib::Node* later = Helper::addNode(this);
+    later->runAction(blib::Sequence::create({blib::DelayTime::create(1.0f), blib::CallFunc::create([page] {
+                                                 if (page == PAGE_WIN)
+                                                     Pages::getInstance()->open<Win>(PAGE_WIN);
+                                                 else
+                                                     Pages::getInstance()->open<Failure>(PAGE_FAILURE);
+                                             }),
+                                             blib::RemoveSelf::create()}));
+    resultShown = true;
+}
+
+void Battle::playEndAnimaion() {
+    if (timeLeft > 0) stage->addMoreSendBlib(static_cast<uint8_t>(std::min(255.0f, timeLeft + 0.5f)));
+    std::vector<BLIB*> left;
+    stage->getLeftSendBlibs(left);
+    // Both launcher bubbles are among them: from here on the launcher is empty, and the loaded bubble's
+    // trail goes with it (a bubble that ends in a bin may be freed there).
+    clearTailing();
+    current = next = nullptr;
+    for (BLIB* b : left) {
+        b->stopAllActions();
+        b->setRotation(0);
+        b->setScale(1);
+        addChild(b, 1);
+        b->release();  // the layer holds the bubble now
+        b->setPosition(S);
+    }
+    launchBlibs(left, Launch::Shot);
+    if (!fallingIds.empty()) return;
+
+    for (blib::Node* child : getChildren()) {
+        if (child->getName() != "cap") continue;
+        child->setVisible(false);
+        if (blib::PhysicsBody* body = bodyOf(m_world, child)) body->setEnabled(false);
+    }
+    m_apron->setVisible(false);
+    if (blib::PhysicsBody* body = bodyOf(m_world, m_apron)) body->setEnabled(false);
+    m_apron->setTag(0);
+    for (auto& bin : binBlibs) {
+        if (bin.empty()) continue;
+        launchBlibs(bin, Launch::Bin);
+        bin.clear();
+    }
+}
+
+void Battle::launchBlibs(const std::vector<BLIB*>& list, Launch kind) {
+    if (list.empty()) return;
+    std::vector<blib::FiniteTimeAction*> steps;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        BLIB* b = list[i];
+        fallingIds.insert(b->id);
+        b->setVisible(true);
+        blib::RefPtr<BLIB> keep(b);
+        const Vec2 from = b->getPosition();
+        steps.push_back(blib::CallFunc::create(
+            [this, keep, from, i, n, kind] { launchOne(keep.get(), from, i + 1, n, kind); }));
+        steps.push_back(blib::DelayTime::create(kLaunchInterval));
+    }
+    steps.push_back(blib::RemoveSelf::create());
+    Helper::addNode(this)->runAction(blib::Sequence::create(steps));
+}
+
+// `i` counts from 1 to `n`.
+void Battle::launchOne(BLIB* b, Vec2 from, size_t i, size_t n, Launch kind) {
+    const float r = blib::Random::uniformMinus1To1();
+    Vec2 target;
+    if (kind == Launch::Shot) {
+        target = Vec2(from.x + 300 * r, from.y + static_cast<float>(blib::Random::intRange(1200, 1300)));
+        m_shooter->setRotation(getDegree(target, from));
+        if (stage->proto.shots != 0) {
+            shotsLeft = static_cast<int8_t>(std::max(0, shotsLeft - 1));
+            m_shotsLabel->setString(std::to_string(shotsLeft));
+        }
+        shootAction();
+        if (timeLeft > 0) {
+            // A clock below one second ends at 0, not below it.
+            timeLeft = std::max(0.0f, timeLeft - 1);
+            m_timeLabel->setString(std::to_string(static_cast<unsigned>(timeLeft)));
+        }
+    } else {
+        target = Vec2(W / 2 + 200 * r, from.y + static_cast<float>(blib::Random::intRange(1200, 1500)));
+    }
+    b->setLocalZOrder(2);
+    if (blib::PhysicsBody* body = b->body.get()) {
+        b->remPhysicsBody();
+        body->setTag(kind == Launch::Shot ? BLIB::TAG_CLEARED : BLIB::TAG_BONUS);
+        body->setCategoryBitmask(kBonusMask);
+        body->setCollisionBitmask(kBonusMask);
+        body->setContactTestBitmask(kBonusMask);
+        body->setGroup(-1);
+        body->setGravityEnable(true);
+        body->setNodeFollows(true);
+        body->setVelocity(target - from);
+        b->addPhysicsBody();
+    }
+    if (kind == Launch::Shot) return;
+
+    const int k = static_cast<int>(i), last = static_cast<int>(n);
+    const bool loud = k <= 3 || k >= last - 3 || k % 3 == 0;
+    blib::RefPtr<BLIB> keep(b);
+    // On a node of its own: the burst stops the bubble's own actions.
+    Helper::addNode(this)->runAction(blib::Sequence::create({blib::DelayTime::create(kBinBurstDelay),
+                                                             blib::CallFunc::create([this, keep, loud] {
+                                                                 if (loud) play("s_blow_1.mp3");
+                                                                 blibBlowUp({keep.get()}, nullptr);
+                                                             }),
+                                                             blib::RemoveSelf::create()}));
+}
+
+void Battle::leave(blib::Ref* sender) {
+    // Once is all a level can be left: a second step back would take the scene below with it.
+    if (m_leaving) return;
+    m_leaving = true;
+    Home* home = homePage();
+    if (shotsFired == 0 && home) home->pendingLife = true;
+    if (!sender) {
+        exitGame();
+        isRePlay = true;
+        return;
+    }
+    isRePlay = false;
+    if (UserData* data = UserData::getInstance()) {
+        const unsigned f = data->getCurStageIdx();
+        const unsigned id = stage ? stage->proto.id : 0;
+        if (home && id == f - f / 20 && id != 1 && id != 2 && f % 20 != 0) home->pendingNextStage = true;
+    }
+
+    auto* director = blib::Director::getInstance();
+    // No touch may reach the level, or the map below it, while the cloud covers the change.
+    director->getEventDispatcher()->setEnabled(false);
+    auto done = [] {
+        blib::Director::getInstance()->getEventDispatcher()->setEnabled(true);
+        Helper::fireEvent(EVT_CLOUD_DONE);
+    };
+    Helper::enterNotificationNode();
+    blib::SkeletonAnimation* cloud =
+        Helper::addSpine("e_cloud.json", "e_cloud.atlas", Helper::getNotificationNode());
+    if (!cloud) {
+        exitGame();
+        // The map enters on the next frame; it listens for the end of the transition from then on.
+        blib::Node* later = Helper::addNode(Helper::getNotificationNode());
+        later->runAction(blib::Sequence::create(
+            {blib::DelayTime::create(0.1f), blib::CallFunc::create(done), blib::RemoveSelf::create()}));
+        return;
+    }
+    const blib::Size win = director->getWinSize();
+    cloud->setName("cloudSpine");
+    cloud->setPosition(Vec2(win.width / 2, win.height / 2));
+    cloud->setVisible(true);
+    cloud->setTimeScale(1);
+    blib::TrackEntry* open = cloud->setAnimation(0, "open", false);
+    // The level is gone by the time the cloud closes: the second listener knows only the cloud.
+    auto closed = [cloud, done](blib::TrackEntry*) {
+        done();
+        cloud->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::RemoveSelf::create()}));
+    };
+    auto opened = [this, cloud, closed](blib::TrackEntry*) {
+        exitGame();
+        blib::TrackEntry* closing = cloud->setAnimation(0, "close", false);
+        if (closing)
+            cloud->setTrackCompleteListener(closing, closed);
+        else
+            closed(nullptr);
+    };
+    if (open)
+        cloud->setTrackCompleteListener(open, opened);
+    else
+        opened(nullptr);
+}
+
+void Battle::exitGame() {
+    Pages* pages = Pages::getInstance();
+    for (PAGE_TAG tag : {PAGE_BATTLE, PAGE_PAUSE, PAGE_WIN, PAGE_FAILURE}) pages->unreg(tag);
+    pages->backScene(false);
+    started = false;
+}
+
+void Battle::onClickPause(blib::Ref*) {
+    // Once the level has ended its touches are ignored until the result page comes.
+    if (!entered || m_leaving || state == WON || state == LOST) return;
+    play("s_click.mp3");
+    Pages::getInstance()->open<PagePause>(PAGE_PAUSE);
+}
+
+void Battle::handPage(int tag) {
+    blib::Layer* page = Pages::getInstance()->getRegistered(static_cast<PAGE_TAG>(tag));
+    if (auto* win = dynamic_cast<Win*>(page)) win->battle = this;
+    if (auto* failure = dynamic_cast<Failure*>(page)) failure->battle = this;
+    if (auto* pause = dynamic_cast<PagePause*>(page)) pause->battle = this;
+}

@@ -1,6 +1,313 @@
-// Stage modes, the clock, the descent, wheels and the level-end check.
-#include "game/battle/Battle.h"
+// Stage modes: the level-end check, the clock of timed stages, the descent of descending stages, the
+// board's movement, wheels and the end-of-level shake.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
-// Until the modes land no wheel turns and no level ends; the shot still docks and the launcher refills.
-void Battle::checkGameOver() {}
-void Battle::rolling(uint32_t) {}
+#include "engine/core/Actions.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/fx/SkeletonAnimation.h"
+#include "engine/fx/SkeletonBatchNode.h"
+#include "engine/render/Sprite.h"
+#include "game/app/Audio.h"
+#include "game/battle/Battle.h"
+#include "game/board/BLIB.h"
+#include "game/board/HexGrid.h"
+#include "game/board/Stage.h"
+#include "game/ui/Helper.h"
+#include "game/ui/LabelNum.h"
+
+using blib::Vec2;
+
+namespace {
+// Worked out in double precision, then taken as floats, as the board's own arithmetic does.
+constexpr float kDangerLine = static_cast<float>(840.0 - 11.5 * 48.49742 - 56.0);  // 226.28: lost
+constexpr float kWarningLine = static_cast<float>(840.0 - 9 * 48.49742 - 56.0);    // 347.52
+constexpr float kSlowLine = static_cast<float>(840.0 - 6 * 48.49742 - 56.0);       // 493.02
+
+// Units per descent tick of 0.02 s: 40, 25 and 15 units a second.
+constexpr float kFarSpeed = 0.8f;
+constexpr float kSlowSpeed = 0.5f;
+constexpr float kWarningSpeed = 0.3f;
+
+constexpr int kWheelActionTag = 10;
+constexpr uint8_t kWheelClockwise = 15;
+
+void play(const char* file) {
+    if (Audio* audio = Audio::getInstance()) audio->playSound(file);
+}
+}  // namespace
+
+float Battle::boardBottom() const { return m_field->getPositionY() - m_field->getContentSize().height; }
+
+int Battle::dangerLineState() const {
+    return m_dangerLine ? static_cast<int>(reinterpret_cast<intptr_t>(m_dangerLine->getUserData())) : 0;
+}
+
+void Battle::setDangerLineState(int s) {
+    if (m_dangerLine) m_dangerLine->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(s)));
+}
+
+void Battle::hideDangerLine() {
+    if (!m_dangerLine) return;
+    m_dangerLine->setVisible(false);
+    setDangerLineState(0);
+}
+
+void Battle::checkGameOver() {
+    if (!stage || state == PREPARING || state == FLYING) return;
+    if (state == WON || state == LOST) {
+        if (canShowResult()) {
+            shakeEffect();
+            showResult();
+        }
+        return;
+    }
+
+    // The mode's goal comes first: a last bubble that reaches it wins rather than running out of shots.
+    const bool empty = stage->blibs.empty();
+    switch (stage->proto.mode) {
+    case MODE_SAVING:
+        if (stage->rescueLeft == 0) return endLevel(true);
+        break;
+    case MODE_TOPING:
+        if (stage->topCount == 0) return endLevel(true);
+        break;
+    case MODE_TIMING:
+        if (timeLeft <= 0 || empty) {
+            unschedule(kTimerKey);
+            return endLevel(empty);
+        }
+        break;
+    case MODE_DOWNING: {
+        const bool sunk = boardBottom() <= kDangerLine;
+        if (empty || sunk) {
+            if (sunk) flashDangerLine();
+            unschedule(kDropKey);
+            return endLevel(empty);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (stage->proto.shots != 0 && stage->getLeftWaitCnt() == 0) {
+        if (stage->proto.mode == MODE_TIMING) unschedule(kTimerKey);
+        if (stage->proto.mode == MODE_DOWNING) unschedule(kDropKey);
+        endLevel(false);
+    }
+}
+
+void Battle::endLevel(bool won) {
+    comboCount = 0;
+    state = won ? WON : LOST;
+    setGrayItemBtn(6);
+    if (won && m_top->getPositionY() < H) {
+        // The top edge opens to the layer's top; the bar stays where it was drawn.
+        const float old = m_top->getPositionY();
+        m_top->setPositionY(H);
+        if (blib::Node* bar = m_top->getChildByTag(1)) bar->setPosition(Vec2(0, old - H));
+    }
+    m_swapArrow->stopAllActions();
+    m_swapArrow->setOpacity(0);
+    cancelTouch();
+    // Otherwise the landing of the last falling bubble brings the result.
+    if (canShowResult()) showResult();
+}
+
+// The last flash of the line; a fresh, hidden line takes its place when it is over.
+void Battle::flashDangerLine() {
+    blib::SkeletonAnimation* line = m_dangerLine;
+    if (!line) return;
+    line->setVisible(true);
+    line->setAnimation(0, "idle3", false);
+    line->setCompleteListener([this, line](blib::TrackEntry*) {
+        line->setVisible(false);
+        line->setCompleteListener(nullptr);
+        // Taken off by an action rather than from inside its own update.
+        line->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::RemoveSelf::create()}));
+        if (m_dangerLine == line) addDangerLine();
+    });
+}
+
+void Battle::addDangerLine() {
+    m_dangerLine = Helper::addSpine("e_line.json", Helper::getFightAtlas(), this);
+    if (!m_dangerLine) return;
+    m_dangerLine->setPosition(Vec2(W / 2, kDangerLine));
+    m_dangerLine->setAnimation(0, "idle", true);
+    m_dangerLine->setVisible(false);
+    setDangerLineState(0);
+}
+
+void Battle::timer(float dt) {
+    if (state == WON || state == LOST) return;
+    timeLeft = std::max(timeLeft - dt, 0.0f);
+    const unsigned k = static_cast<unsigned>(timeLeft + 0.5f);
+    if (k == 60 || k == 30 || k == 10) showTimeTip(k);
+    if (k <= 10) play("s_countdown.mp3");
+    if (m_timeLabel) m_timeLabel->setString(std::to_string(k));
+    checkGameOver();
+}
+
+void Battle::showTimeTip(unsigned seconds) {
+    blib::Director* director = blib::Director::getInstance();
+    blib::Scene* scene = director->getRunningScene();
+    if (!scene) return;
+    char frame[32];
+    std::snprintf(frame, sizeof frame, "tips_%u", seconds);
+    const blib::Size win = director->getWinSize();
+    blib::Sprite* tip = Helper::addSprite(scene, frame, Vec2(win.width * 0.7f, win.height * 0.3f));
+    tip->setScale(0);
+    tip->setOpacity(0);
+    tip->runAction(blib::Sequence::create(
+        {blib::Spawn::create({blib::FadeIn::create(0.2f), blib::ScaleTo::create(0.2f, 1.5f)}),
+         blib::ScaleTo::create(0.1f, 1.0f), blib::DelayTime::create(0.5f), blib::FadeOut::create(0.2f),
+         blib::RemoveSelf::create()}));
+}
+
+void Battle::drop(float) {
+    if (state == WON || state == LOST) return;
+    const float y = m_field->getPositionY();
+    const float bottom = boardBottom();
+    const int s = dangerLineState();
+    if (bottom <= kDangerLine) {
+        if (s != 3 && m_dangerLine) {
+            blib::SkeletonAnimation* line = m_dangerLine;
+            line->setVisible(true);
+            line->setAnimation(0, "idle3", false);
+            setDangerLineState(3);
+            line->setCompleteListener([line](blib::TrackEntry*) {
+                line->setVisible(false);
+                line->setCompleteListener(nullptr);
+            });
+        }
+        return;
+    }
+
+    float v = kFarSpeed;
+    if (bottom <= kWarningLine) {
+        v = kWarningSpeed;
+        if (s != 2 && m_dangerLine) {
+            play("s_warning.mp3");
+            m_dangerLine->setVisible(true);
+            setDangerLineState(2);
+            m_dangerLine->setAnimation(0, "idle2", true);
+        }
+    } else if (bottom <= kSlowLine) {
+        v = kSlowSpeed;
+        if (s != 1 && m_dangerLine) {
+            m_dangerLine->setVisible(true);
+            setDangerLineState(1);
+            m_dangerLine->setAnimation(0, "idle", true);
+        }
+    } else if (s != 0) {
+        hideDangerLine();
+    }
+
+    const float to = y - v;
+    containerMoveAction(0, Vec2(0, to));
+    followTopNextFrame(to);
+    m_field->setPositionY(to);
+    resizeStage(nullptr);
+    if (touchState == 0) drawDashed(S, aimPoint);
+}
+
+void Battle::containerMoveAction(float duration, Vec2 pos) {
+    blib::Node* const nodes[] = {m_grid, m_effects[0], m_effects[1]};
+    for (blib::Node* node : nodes) node->runAction(blib::MoveTo::create(duration, pos));
+}
+
+// The top edge follows the board's top one frame later, unless the level has ended meanwhile.
+void Battle::followTopNextFrame(float fieldY) {
+    blib::Node* later = Helper::addNode(this);
+    later->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create([this, fieldY] {
+        if (state != WON && state != LOST) m_top->setPositionY(fieldY + 1);
+    }), blib::RemoveSelf::create()}));
+}
+
+void Battle::rolling(uint32_t id) {
+    BLIB* wheel = stage ? stage->getBlib(static_cast<uint16_t>(id)) : nullptr;
+    if (!wheel || wheel->row < firstBodyRow) return;
+    const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
+    const bool clockwise = wheel->value == kWheelClockwise;
+
+    std::vector<RC> ring;
+    findCircleRc(RC{wheel->row, wheel->col}, 0, rowCount(), type, 1, ring);
+    if (ring.empty()) return;
+    // A wheel at the board's edge has fewer than six neighbour cells: its bubbles turn among those.
+    const size_t n = ring.size();
+
+    struct Move {
+        blib::RefPtr<BLIB> blib;
+        RC to;
+    };
+    std::vector<Move> moves;
+    for (size_t k = 0; k < n; ++k) {
+        const RC at = ring[k];
+        if (at.row >= rowCount() || at.col >= stage->grid[at.row].size()) continue;
+        BLIB* b = stage->grid[at.row][at.col];
+        if (!b) continue;
+        const RC to = ring[clockwise ? (k + 1) % n : (k + n - 1) % n];
+        stage->grid[at.row][at.col] = nullptr;
+        b->row = to.row;
+        b->col = static_cast<uint8_t>(to.col);
+        const Vec2 screen = getGPosByRC(at.row, at.col, m_grid, type);
+        blib::RefPtr<BLIB> keep(b);
+        b->removeFromParentAndCleanup(false);
+        wheel->addChild(b);
+        b->setPosition(wheel->convertToNodeSpace(screen));
+        b->setRotation(-wheel->getRotation());
+        b->remPhysicsBody();
+        // Only the rows from firstBodyRow on carry bodies; a bubble turned above them leaves its body out.
+        if (b->row >= firstBodyRow) b->addPhysicsBody();
+        moves.push_back({keep, to});
+    }
+    for (const Move& m : moves) {
+        m.blib->stopAllActions();
+        m.blib->runAction(blib::RotateBy::create(0.15f, clockwise ? -60.0f : 60.0f));
+        stage->addRow(m.to.row);
+        stage->grid[m.to.row][m.to.col] = m.blib.get();
+    }
+
+    wheel->stopActionByTag(kWheelActionTag);
+    blib::RefPtr<BLIB> keepWheel(wheel);
+    blib::Action* turn = blib::Sequence::create(
+        {blib::RotateBy::create(0.3f, clockwise ? 60.0f : -60.0f), blib::CallFunc::create([this, keepWheel, moves] {
+             float r = keepWheel->getRotation();
+             if (std::fabs(r) > 360) keepWheel->setRotation(r > 0 ? r - 360 : r + 360);
+             const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
+             for (const Move& m : moves) {
+                 BLIB* b = m.blib.get();
+                 // A bubble cleared or dropped while it turned is no longer the wheel's to hand back.
+                 if (b->getParent() != keepWheel.get() || b->row != m.to.row || b->col != m.to.col) continue;
+                 if (m.to.row >= stage->grid.size() || stage->grid[m.to.row][m.to.col] != b) continue;
+                 b->removeFromParentAndCleanup(false);
+                 b->setRotation(0);
+                 addBlib(b, getLPosByRC(m.to.row, m.to.col, m_grid, type));
+                 b->remPhysicsBody();
+                 if (b->row >= firstBodyRow) b->addPhysicsBody();
+             }
+         })});
+    turn->setTag(kWheelActionTag);
+    wheel->runAction(turn);
+    play("s_rolling.mp3");
+}
+
+void Battle::shakeEffect() {
+    if (m_shaken) return;
+    m_shaken = true;
+    // Two shakes run at once: (8, 4), (−16, −8), (8, 4) in steps of 0.02 s and (−8, 3), (16, −6), (−8, 3) in
+    // steps of 0.01 s. Our moves place the node absolutely and would fight, so the path is their sum,
+    // taken at every point where either one turns.
+    const Vec2 home = getPosition();
+    runAction(blib::Sequence::create({blib::MoveTo::create(0.01f, home + Vec2(-4, 5)),
+                                      blib::MoveTo::create(0.01f, home + Vec2(16, 1)),
+                                      blib::MoveTo::create(0.01f, home),
+                                      blib::MoveTo::create(0.01f, home + Vec2(-8, -4)),
+                                      blib::MoveTo::create(0.02f, home)}));
+}

@@ -72,12 +72,14 @@ void Battle::combo(Vec2) {
         m_comboBanner->stopAllActions();
         m_comboBanner->runAction(comboPop());
     }
-    // The paddle's levels (it rises with the combo) join here with the items.
+    showBlock(static_cast<unsigned char>(std::min<uint8_t>(comboCount, 10)), false);
 }
 
 void Battle::comboBreak() {
-    // With the "Board" item the paddle drops back to level 1; that joins here with the items.
-    if (boardItem) return;
+    if (boardItem) {
+        showBlock(1, true);
+        return;
+    }
     if (m_apron->isVisible()) m_apron->setVisible(false);
     m_apron->setTag(0);
     if (m_world)

@@ -131,7 +131,8 @@ void Battle::shoot() {
     ++shotsFired;
     if (shotsFired == 1) {
         started = true;
-        // The clock of timed stages and the descent start here with the mode rules.
+        if (stage->proto.mode == MODE_TIMING) schedule([this](float dt) { timer(dt); }, 1.0f, kTimerKey);
+        if (stage->proto.mode == MODE_DOWNING) schedule([this](float dt) { drop(dt); }, 0.02f, kDropKey);
     }
     if (shot->value >= 17 && shot->value <= 19) {
         const char* name = s_itemNames[shot->value - 14];

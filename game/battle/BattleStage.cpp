@@ -132,7 +132,7 @@ void Battle::initStage() {
     m_goalLabel = hudLabel(this, goal, Vec2(563, 880), 0, -10);
     m_goalLabel->setScale(0.8f);
     m_goalLabel->setLocalZOrder(110);
-    // The item buttons join here with the items.
+    addItemButtons();
 }
 
 void Battle::addBackground() {
@@ -426,16 +426,17 @@ void Battle::start() {
 }
 
 void Battle::registerEvents() {
-    Helper::regEventListener(EVT_ITEMS_CHANGED, [](blib::EventCustom*) {
-        // The item buttons' counts join here with the items.
+    Helper::regEventListener(EVT_ITEMS_CHANGED, [this](blib::EventCustom*) {
+        updateItemCounts();
+        updateItemResAdd();
     }, this);
     Helper::regEventListener(EVT_ITEM_BOUGHT_IN_BATTLE, [this](blib::EventCustom* e) {
         useItem(static_cast<int>(eventValue(e->getUserData())), false);
     }, this);
-    Helper::regEventListener(EVT_PAGE_OPENED, [](blib::EventCustom* e) {
+    Helper::regEventListener(EVT_PAGE_OPENED, [this](blib::EventCustom* e) {
         const auto tag = static_cast<PAGE_TAG>(eventValue(e->getUserData()));
         if (tag == PAGE_PURCHASE_SINGLE) Pages::getInstance()->pause();
-        // The win, failure and pause pages are handed this level when they land.
+        handPage(tag);
     }, this);
     Helper::regEventListener(EVT_PAGE_CLOSED, [](blib::EventCustom* e) {
         if (static_cast<PAGE_TAG>(eventValue(e->getUserData())) == PAGE_PURCHASE_SINGLE) Pages::getInstance()->resume();

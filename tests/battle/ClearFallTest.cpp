@@ -63,7 +63,9 @@ TEST_F(ClearFallTest, AGroupBurstsOutwardFromTheShotAndWhatHungFromItFallsIntoAB
     EXPECT_EQ(hanging->body->getTag(), BLIB::TAG_CLEARED);
     for (int i = 0; i < 600 && !battle->fallingIds.empty(); ++i) frame();
     EXPECT_TRUE(battle->fallingIds.empty());
-    const uint32_t bin = battle->score - 30;
+    // The combo shows the paddle at level 1; a bounce on the way down scores 10, 20, 30 for hits 1 to 3.
+    const uint32_t paddle[] = {0, 10, 30, 60};
+    const uint32_t bin = battle->score - 30 - paddle[std::min<uint8_t>(hanging->boardHits, 3)];
     EXPECT_TRUE(bin == 100 || bin == 200 || bin == 500) << "bin points " << bin;
     // The row that still holds the board stays.
     for (BLIB* b : stage->grid[0]) EXPECT_NE(b, nullptr);
