@@ -123,6 +123,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     Helper::initFightBlibEffFrames();
     LaunchTimes::step("effect frames (fight sheet)");
     cn::sharesdk::C2DXShareSDK::open(blib::host::Settings::current().shareAppKey.c_str(), false);
+    blib::host::ShareKitDesktop::setToastHandler(PageShared::showToast);
     initPlatformConfig();
     installShutdownHooks();
     LaunchTimes::step("sharing, platform, shutdown hooks");

@@ -181,7 +181,9 @@ void PageCDKey::onCouponReply(Net::NetErr err, const std::string& text) {
         credit(r.type, r.num, delay);
         delay += 1;
     }
-    Helper::showCustomTip("tip_verify_success ");
+    // The picture is "tip_verify_success", named like every other tip: a name with a trailing space
+    // finds no frame, and the player would see an empty tip after a redemption that worked.
+    Helper::showCustomTip("tip_verify_success");
 }
 
 void PageCDKey::credit(int type, int num, float delay) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "game/progress/UserData.h"
 #include "game/screens/CfgDoc.h"
 #include "game/ui/Helper.h"
@@ -97,6 +98,19 @@ bool PageShared::payShareBonus() {
     }
     data->setIsFirstShare(1);
     return due;
+}
+
+void PageShared::showToast(const std::string& text) {
+    static const std::pair<const char*, const char*> kTips[] = {
+        {"share failure", "tip_share_failure"},
+        {"share cancel", "tip_share_cancel"},
+    };
+    for (const auto& [toast, frame] : kTips)
+        if (text == toast && blib::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame)) {
+            Helper::showCustomTip(frame);
+            return;
+        }
+    std::fprintf(stderr, "toast: %s\n", text.c_str());
 }
 
 void shareResultHandler(cn::sharesdk::C2DXResponseState state, cn::sharesdk::C2DXPlatType,

@@ -29,6 +29,11 @@ public:
     static void shareSigned();
     static void shareStagePassed(unsigned stars, unsigned score, unsigned maxScore);
 
+    // The sharing kit's toasts, shown as the game's picture tips ("share failure" → "tip_share_failure",
+    // "share cancel" → "tip_share_cancel"); a text without a picture goes to stderr. Installed at launch
+    // as the kit's toast handler.
+    static void showToast(const std::string& text);
+
     // 100 coins and event 9 when today's bonus is still due; "IsFirstShare" is 1 afterwards either way.
     // True when it paid.
     static bool payShareBonus();

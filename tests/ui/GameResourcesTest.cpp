@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/EventDispatcher.h"
@@ -99,4 +103,28 @@ TEST_F(GameResourcesTest, ButtonsClickWithTheClickSound) {
     audio->stopSound();  // gives back its place among the four effects that may play at once
     Audio::destory_instance();
     blib::AudioEngine::end();
+}
+
+// Every picture tip named in the game's sources is a frame of the fight sheet, where the tips live: a
+// missing one shows an empty tip frame, and the player learns nothing.
+TEST(GameTips, EveryTipTheGameNamesHasItsPicture) {
+    const std::string sheetPath = std::string(BLIB_BINARY_DIR) + "/Resources/fight.plist";
+    if (!std::filesystem::exists(sheetPath)) GTEST_SKIP() << "no built resources";
+    std::ifstream sheetFile(sheetPath);
+    const std::string sheet((std::istreambuf_iterator<char>(sheetFile)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(BLIB_SOURCE_DIR) + "/game")) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Every string literal that starts with "tip_".
+        for (size_t at = text.find("\"tip_"); at != std::string::npos; at = text.find("\"tip_", at + 1)) {
+            const size_t end = text.find('"', at + 1);
+            if (end != std::string::npos) names.insert(text.substr(at + 1, end - at - 1));
+        }
+    }
+    EXPECT_GE(names.size(), 10u) << "the game names its tips in its sources";
+    for (const std::string& name : names)
+        EXPECT_NE(sheet.find("<key>" + name + "</key>"), std::string::npos) << "no picture for \"" << name << "\"";
 }

@@ -146,6 +146,16 @@ def attach_trails(m, source_root):
                 im["trail"] = [[p["x"], p["y"]] for p in json.load(f)]
 
 
+def attach_rewards(m, source_root):
+    """The seventh sign-in day's picture shows that day's rewards, so it follows the sign-in data: the two
+    extra rewards first, then the day's own, the order the page lists them in."""
+    for f in m["frames"]:
+        if isinstance(f.get("rewards"), str):
+            with open(os.path.join(source_root, f["rewards"]), encoding="utf-8") as fh:
+                day = json.load(fh)[f.get("day", 7) - 1]
+            f["rewards"] = [(e["reward"], e["count"]) for e in day.get("extra", [])] + [(day["reward"], day["count"])]
+
+
 def copy_sources(m, source_root, out):
     res = os.path.join(source_root, "Resources")
     for root, _, files in os.walk(res):
@@ -203,6 +213,7 @@ def main():
     t0 = time.monotonic()
     m = manifest_mod.load(a.manifest)
     attach_trails(m, a.source_root)
+    attach_rewards(m, a.source_root)
     for f in m["frames"]:
         if f["kind"] == "guide":  # guides draw the game's own bubble frames
             f["manifest"] = os.path.abspath(a.manifest)

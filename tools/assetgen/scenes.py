@@ -437,6 +437,8 @@ def piece(prm):
         c = prm.get("color", "#FFF0C8")
         p.rrect(3, 3, w - 3, h - 3, 18, fill=c, outline=prm.get("edge", PALETTE["brown"]), width=4)
         p.rrect(10, 10, w - 10, h * 0.45, 12, fill=(255, 255, 255, 70))
+    elif v == "day7":
+        _day7(p, w, h, prm)
     elif v == "apron":
         p.vgrad_rrect(0, 0, w, h, h / 2, "#FFE27A", "#F2A800")
         p.rrect(0, 0, w, h, h / 2, outline=OUTLINE, width=2.5)
@@ -462,8 +464,17 @@ def piece(prm):
         p.text(w / 2, h / 2, prm.get("label", "DONE"), w * 0.22, "#E8503A")
     elif v == "badge":
         p.ellipse(w / 2, h / 2, w / 2 - 2, fill="#E8503A", outline="#FFFFFF", width=3)
-    elif v == "opt_bar":
-        p.rrect(2, 2, w - 2, h - 2, h / 2 - 2, fill=(59, 42, 85, 210), outline=(255, 255, 255, 200), width=3)
+    elif v == "opt_fan":
+        # A quarter disc around the options button's corner (the bottom left of the picture): the panel shows
+        # it at scale 2 and fans the three switches out along the light track.
+        # (circles centred on that corner: the picture keeps only their quarter)
+        r = min(w, h) - 2
+        p.ellipse(0, h, r, fill=(59, 42, 85, 215), outline=(255, 255, 255, 210), width=2.5)
+        track = prm.get("track", 0.8) * r
+        p.ring(0, h, track, 20, (255, 255, 255, 40))
+        p.ring(0, h, track + 10, 1.5, (255, 255, 255, 90))
+        p.ring(0, h, track - 10, 1.5, (255, 255, 255, 90))
+        p.ellipse(0, h, r * 0.42, fill=(255, 255, 255, 22))
     elif v == "counter":
         p.rrect(2, 6, w - 2, h - 2, (h - 8) / 2, fill=(40, 30, 60, 200), outline=(255, 255, 255, 220), width=3)
     elif v == "slot_round":
@@ -478,6 +489,27 @@ def piece(prm):
     else:
         raise ValueError(f"unknown piece {v!r}")
     return p.final()
+
+
+# Reward names of the sign-in data and the icons that stand for them (the item icons of the fight sheet).
+REWARD_ICONS = {"Line": "item_line", "Board": "item_board", "Cover": "item_cover", "Ultra": "item_ultra",
+                "Bomb": "item_bomb", "Through": "item_through", "Life": "item_life", "Coin": "item_coins"}
+
+
+def _day7(p, w, h, prm):
+    """The seventh day's panel: its three rewards with their counts, where the page puts a sparkle on each."""
+    c, edge = prm.get("color", "#FFD9E8"), prm.get("edge", "#C2185B")
+    p.rrect(3, 3, w - 3, h - 3, 18, fill=c, outline=edge, width=4)
+    p.rrect(10, 10, w - 10, h * 0.45, 12, fill=(255, 255, 255, 70))
+    p.text(62, 24, "Day 7", 24, "#FFFFFF", edge, 3)
+    # the page's sparkles sit at (-130, 0), (10, 5) and (150, 10) from the centre, in the rewards' order
+    spots = [(-130, 0), (10, 5), (150, 10)]
+    for (dx, dy), (name, count) in zip(spots, prm["rewards"]):
+        cx, cy = w / 2 + dx, h / 2 - dy + 4
+        p.ellipse(cx, cy, 37, fill=(255, 255, 255, 150), outline=alpha(edge, 90), width=2)
+        _icon_into(p, REWARD_ICONS[name], cx, cy, 64)
+        # the count rides at the upper right: below the icon, the share button's hint arrow would cover it
+        p.text(cx + 16, cy - 30, f"\u00d7{count}", 26, "#FFFFFF", OUTLINE, 3.5, anchor="lm")
 
 
 def text_panel(prm):

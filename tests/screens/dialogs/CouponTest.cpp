@@ -104,7 +104,7 @@ TEST_F(CouponTest, RepliesTheServerMightSend) {
         {R"({"state":9})", nullptr, 0},
         {"not json", nullptr, 0},
         {R"({"rewards":[]})", nullptr, 0},
-        {R"({"state":0,"rewards":[{"reward_type":8,"reward_num":-50},{"reward_type":8,"reward_num":7}]})", nullptr, 7},
+        {R"({"state":0,"rewards":[{"reward_type":8,"reward_num":-50},{"reward_type":8,"reward_num":7}]})", "tip_verify_success", 7},
     };
     for (const auto& c : cases) {
         const unsigned coins = data()->getCoin();

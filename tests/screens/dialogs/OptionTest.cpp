@@ -67,6 +67,21 @@ TEST_F(OptionTest, TheClickIsHeardOnlyWhenSoundComesOn) {
     EXPECT_EQ(data()->getSound(), 0u);
 }
 
+// The background fans out of the corner under all three controls: a touch that ends anywhere on one of
+// them is inside the panel (the background is shown at scale 2), never a fold.
+TEST_F(OptionTest, TheBackgroundHoldsTheThreeControls) {
+    PageOption* panel = openPanel();
+    const blib::Size bg = panel->getBackground()->getContentSize();
+    const blib::Rect inside{0, 0, 2 * bg.width, 2 * bg.height};
+    for (blib::Node* control : std::initializer_list<blib::Node*>{panel->getMusicSwitch(), panel->getSoundSwitch(),
+                                                                  panel->getBackButton()}) {
+        const blib::Rect box = control->getBoundingBox();
+        EXPECT_TRUE(inside.containsPoint({box.getMinX(), box.getMinY()}) &&
+                    inside.containsPoint({box.getMaxX(), box.getMaxY()}))
+            << "a control at " << control->getPositionX() << "," << control->getPositionY() << " sticks out";
+    }
+}
+
 TEST_F(OptionTest, ATouchOutsideFoldsThePanelAway) {
     PageOption* panel = openPanel();
     const blib::Size bg = panel->getBackground()->getContentSize();

@@ -16,50 +16,19 @@
 
 // Every page drawn for real over a light scene; the pictures stay in the build tree for eyes, and each
 // must differ from the empty scene where its panel is.
-class ScreenshotTest : public DialogsFixture {
+class ScreenshotTest : public ScreenshotFixture<DialogsFixture> {
 protected:
-    static constexpr int W = 640, H = 960;
-    void setUpView() override {
-        blib::SdlViewOptions o;
-        o.headless = true;
-        o.frameSize = blib::Size(W, H);
-        view = blib::SdlView::create(o);
-        ASSERT_TRUE(view) << blib::SdlView::lastError();
-        director->setView(view.get());
-    }
-    void tearDownView() override { view.reset(); }
-    void frames(int n) override {
-        for (int i = 0; i < n; ++i) {
-            director->drawFrame(1.0 / 60.0);
-            view->present();
-        }
-    }
+    const char* shotFolder() const override { return "dialogs"; }
     void SetUp() override {
-        DialogsFixture::SetUp();
+        ScreenshotFixture::SetUp();
         if (IsSkipped()) return;
-        scene->addChild(blib::LayerColor::create(blib::Color4B{140, 200, 235, 255}), -1);
         Hosts::setTimeRequest([](const char*, Net::TimeCallback) {});
         PageSign::loadSignCfg();
     }
     void TearDown() override {
         Hosts::setTimeRequest(nullptr);
-        DialogsFixture::TearDown();
+        ScreenshotFixture::TearDown();
     }
-    // Saves the frame and returns how many pixels of the centre column differ from the backdrop colour.
-    int shot(const std::string& name) {
-        frames(1);
-        std::vector<uint8_t> px;
-        int w = 0, h = 0;
-        EXPECT_TRUE(view->sdlRenderer()->readFrame(px, w, h));
-        EXPECT_TRUE(view->saveScreenshot(std::string(BLIB_BINARY_DIR) + "/tests/screens/dialogs/" + name + ".png"));
-        int differ = 0;
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* p = &px[(static_cast<size_t>(y) * w + w / 2) * 4];
-            differ += std::abs(p[0] - 140) + std::abs(p[1] - 200) + std::abs(p[2] - 235) > 30;
-        }
-        return differ;
-    }
-    std::unique_ptr<blib::SdlView> view;
 };
 
 TEST_F(ScreenshotTest, EveryPage) {

@@ -124,3 +124,23 @@ TEST_F(ShareTest, OutcomesOfAShare) {
     }
     EXPECT_NE(shares().back().find("stars=3&score=900&maxs=1000"), std::string::npos);
 }
+
+// With the handler the launch installs, a failed or cancelled share shows its picture tip.
+TEST_F(ShareTest, ToastsShowAsPictureTips) {
+    blib::host::ShareKitDesktop::setToastHandler(PageShared::showToast);
+    for (auto [state, tip] : {std::pair{C2DXResponseStateFail, "tip_share_failure"},
+                              std::pair{C2DXResponseStateCancel, "tip_share_cancel"}}) {
+        blib::host::ShareKitDesktop::setScriptedOutcome(state, C2DXPlatTypeWeixiTimeline);
+        const size_t before = tipCount();
+        PageShared::shareSigned();
+        frames(2);
+        EXPECT_EQ(tipsShowing(tip), 1) << tip;
+        EXPECT_EQ(tipCount(), before + 1) << tip;
+        seconds(2);
+    }
+    blib::host::ShareKitDesktop::setScriptedOutcome(C2DXResponseStateSuccess, C2DXPlatTypeWeixiTimeline);
+    const size_t before = tipCount();
+    PageShared::shareSigned();
+    frames(2);
+    EXPECT_EQ(tipCount(), before) << "a share that worked says nothing";
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,16 +12,21 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Random.h"
+#include "engine/render/SdlRenderer.h"
 #include "engine/render/SdlView.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/widgets/ScrollView.h"
 #include "game/board/Stage.h"
 #include "game/board/StagePointProto.h"
+#include "game/progress/Hosts.h"
 #include "game/progress/UserData.h"
 #include "game/screens/Home.h"
 #include "game/screens/HomeRoutes.h"
+#include "game/screens/PageSign.h"
+#include "game/screens/PageTutorial.h"
 #include "game/screens/StagePoint.h"
+#include "game/screens/TutorialMgr.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
@@ -419,4 +425,86 @@ TEST_F(HomeTest, CloudsComeInTwosToFivesAndLeaveTheMap) {
         frames(60 * 31);
         EXPECT_EQ(count(30) + count(29), 0) << "all gone after at most 30 s";
     }
+}
+
+// Every dialog the map opens dims the whole map behind it to about half, and the map is bright again once
+// it has closed (a pixel left of every panel, near the bottom of the screen).
+TEST_F(HomeTest, DialogsOverTheMapDimIt) {
+    Hosts::create_instance();
+    ASSERT_TRUE(PageSign::loadSignCfg());
+    ASSERT_TRUE(showHome());
+    auto pixel = [&] {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(view->sdlRenderer()->readFrame(px, w, h));
+        const uint8_t* p = &px[(size_t(h - 36) * w + 20) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    frames(1);
+    const auto bare = pixel();
+    ASSERT_GT(bare[0] + bare[1] + bare[2], 300) << "the probe pixel is a light part of the map";
+    const struct {
+        const char* name;
+        void (*open)();
+        PAGE_TAG tag;
+    } cases[] = {
+        {"sign", [] { HomeRoutes::openSign(); }, PAGE_SIGN},
+        {"sign again", [] { HomeRoutes::openSign(); }, PAGE_SIGN},
+        {"coupon", [] { HomeRoutes::openCDKey(); }, PAGE_CDKEY},
+        {"shop", [] { HomeRoutes::openItem(); }, PAGE_ITEM},
+        {"stage entry", [] { HomeRoutes::openStageEnter(1); }, PAGE_STAGE_ENTER},
+        {"gate", [] { HomeRoutes::openUnlockStage(20); }, PAGE_UNLOCK_STAGE},
+    };
+    for (const auto& c : cases) {
+        c.open();
+        ASSERT_TRUE(Pages::getInstance()->isOpened(c.tag)) << c.name;
+        frames(30);
+        const auto dimmed = pixel();
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(dimmed[k], bare[k] / 2, 3) << c.name << " channel " << k;
+        Pages::getInstance()->close(c.tag);
+        frames(1);
+        EXPECT_EQ(pixel(), bare) << c.name << " closed";
+    }
+    Hosts::destory_instance();
+}
+
+// On a fresh save the sign-in page closing over the map starts the tutorial's first hint, pointing at the
+// first stage; the hint is shown once, so the next closing shows nothing.
+TEST_F(HomeTest, ClosingTheSignInPagePointsAtTheFirstStage) {
+    Hosts::create_instance();
+    TutorialMgr::create_instance();
+    ASSERT_TRUE(PageSign::loadSignCfg());
+    user->setIsOnClickStage(1);
+    Home* home = showHome();
+    ASSERT_TRUE(home);
+    auto hints = [&] {
+        std::vector<PageTutorial*> found;
+        for (blib::Node* c : home->getChildren())
+            if (auto* t = dynamic_cast<PageTutorial*>(c)) found.push_back(t);
+        return found;
+    };
+    HomeRoutes::openSign();
+    frames(30);
+    EXPECT_TRUE(hints().empty()) << "no hint while the sign-in page is up";
+    Pages::getInstance()->close(PAGE_SIGN);
+    frames(1);
+    ASSERT_EQ(hints().size(), 1u);
+    EXPECT_TRUE(HomeRoutes::s_lastReached);
+    EXPECT_EQ(user->getIsOnClickStage(), 0u);
+    const blib::Vec2 finger = hints()[0]->getFinger()->convertToWorldSpace({0, 0});
+    const blib::Vec2 first = worldOf(Home::m_stgPoints.front());
+    EXPECT_NEAR(finger.x, first.x, 0.5f);
+    EXPECT_NEAR(finger.y, first.y, 0.5f);
+
+    tapAt({600, 300});
+    frames(1);
+    EXPECT_TRUE(hints().empty()) << "a tap ends the hint";
+    HomeRoutes::openSign();
+    frames(30);
+    Pages::getInstance()->close(PAGE_SIGN);
+    frames(1);
+    EXPECT_TRUE(hints().empty());
+    EXPECT_FALSE(HomeRoutes::s_lastReached);
+    TutorialMgr::destory_instance();
+    Hosts::destory_instance();
 }

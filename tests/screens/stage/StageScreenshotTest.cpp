@@ -15,44 +15,9 @@
 
 // Every stage page drawn for real over a light scene; the pictures stay in the build tree for eyes, and
 // each must differ from the empty scene along the centre column where its panel is.
-class StageScreenshotTest : public StageFixture {
+class StageScreenshotTest : public ScreenshotFixture<StageFixture> {
 protected:
-    static constexpr int W = 640, H = 960;
-    void setUpView() override {
-        blib::SdlViewOptions o;
-        o.headless = true;
-        o.frameSize = blib::Size(W, H);
-        view = blib::SdlView::create(o);
-        ASSERT_TRUE(view) << blib::SdlView::lastError();
-        director->setView(view.get());
-    }
-    void tearDownView() override { view.reset(); }
-    void frames(int n) override {
-        for (int i = 0; i < n; ++i) {
-            director->drawFrame(1.0 / 60.0);
-            view->present();
-        }
-    }
-    void SetUp() override {
-        StageFixture::SetUp();
-        if (IsSkipped()) return;
-        scene->addChild(blib::LayerColor::create(blib::Color4B{140, 200, 235, 255}), -1);
-        std::filesystem::create_directories(std::string(BLIB_BINARY_DIR) + "/tests/screens/stage");
-    }
-    int shot(const std::string& name) {
-        frames(1);
-        std::vector<uint8_t> px;
-        int w = 0, h = 0;
-        EXPECT_TRUE(view->sdlRenderer()->readFrame(px, w, h));
-        EXPECT_TRUE(view->saveScreenshot(std::string(BLIB_BINARY_DIR) + "/tests/screens/stage/" + name + ".png"));
-        int differ = 0;
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* p = &px[(static_cast<size_t>(y) * w + w / 2) * 4];
-            differ += std::abs(p[0] - 140) + std::abs(p[1] - 200) + std::abs(p[2] - 235) > 30;
-        }
-        return differ;
-    }
-    std::unique_ptr<blib::SdlView> view;
+    const char* shotFolder() const override { return "stage"; }
 };
 
 TEST_F(StageScreenshotTest, StageEntryWithItemsAndTheUnlockPanel) {
