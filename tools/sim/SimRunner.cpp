@@ -102,15 +102,19 @@ SimRunner::Run SimRunner::play(uint32_t stage, uint32_t seed, Bot& bot) {
     const int maxFrames = static_cast<int>(kMaxSeconds / kFrame);
     int frames = 0;
     if (battle) {
-        // The objective view waits for a touch; the ready-go then hands over the launcher.
-        touch(*battle, 0, Vec2(308, 600));
-        touch(*battle, 2, Vec2(308, 600));
         bool ended = false;
         int idle = 0;  // frames the level has waited with nothing to fire
         for (; frames < maxFrames; ++frames) {
             battle = Battle::running();
             if (!battle) break;
-            if (battle->state == WON || battle->state == LOST) {
+            if (battle->state == PREPARING) {
+                // The guide and the objective view wait for a touch (a tall board scrolls into view first);
+                // a player taps until the ready-go hands over the launcher.
+                if (frames % 30 == 0) {
+                    touch(*battle, 0, Vec2(308, 600));
+                    touch(*battle, 2, Vec2(308, 600));
+                }
+            } else if (battle->state == WON || battle->state == LOST) {
                 ended = true;
                 // The bonus phase still scores; the result page ends the run.
                 if (battle->resultShown) break;
