@@ -40,4 +40,4 @@ void BM_RayCastSegmentEmptyBoard(benchmark::State& state) {
 
 BENCHMARK(BM_DrawDashedFull15Rows)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RayCastSegmentEmptyBoard)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+

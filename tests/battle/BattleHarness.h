@@ -91,9 +91,13 @@ public:
     void seconds(double s, double dt = 1.0 / 60.0) { frame(static_cast<int>(std::lround(s / dt)), dt); }
 
     // Dismisses the objective view and waits for the ready-go to hand over the launcher.
+    // A tall board scrolls into view before its objective view shows, so the tap is repeated as a player would.
     bool startPlaying(double dt = 1.0 / 60.0) {
-        tap(blib::Vec2(308, 600));
-        for (int i = 0; i < 600 && battle->state != AIMING; ++i) frame(1, dt);
+        const int retap = static_cast<int>(0.5 / dt);
+        for (int i = 0; i < 600 && battle->state != AIMING; ++i) {
+            if (i % retap == 0) tap(blib::Vec2(308, 600));
+            frame(1, dt);
+        }
         return battle->state == AIMING;
     }
 
