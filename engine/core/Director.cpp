@@ -75,78 +75,100 @@ void Director::setDesignResolutionSize(float width, float height) {
 }
 
 void Director::runWithScene(Scene* scene) {
-    if (m_runningScene || m_nextScene) {
+    if (m_runningScene || !m_pending.empty()) {
         replaceScene(scene);
         return;
     }
     pushScene(scene);
 }
 
+void Director::queueChange(SceneOp op, Scene* scene) {
+    if (scene) scene->retain();
+    m_pending.push_back({op, scene});
+}
+
 void Director::pushScene(Scene* scene) {
-    if (!scene) return;
-    scene->retain();
-    if (m_nextScene) m_nextScene->release();
-    m_nextScene = scene;
-    m_nextIsPush = true;
-    m_popPending = false;
+    if (scene) queueChange(SceneOp::Push, scene);
 }
 
+// On an empty stack a replace is a push.
 void Director::replaceScene(Scene* scene) {
-    if (!scene) return;
-    if (m_sceneStack.empty() && !m_nextScene) {
-        pushScene(scene);
-        return;
-    }
-    scene->retain();
-    if (m_nextScene) m_nextScene->release();
-    m_nextScene = scene;
-    m_nextIsPush = false;
-    m_popPending = false;
+    if (scene) queueChange(SceneOp::Replace, scene);
 }
 
-void Director::popScene() {
-    if (m_nextScene) {
-        m_nextScene->release();
-        m_nextScene = nullptr;
+void Director::popScene() { queueChange(SceneOp::Pop, nullptr); }
+
+Scene* Director::getPendingScene() const {
+    if (m_pending.empty()) return nullptr;
+    std::vector<Scene*> stack = m_sceneStack;
+    for (const PendingChange& c : m_pending) {
+        if (c.op == SceneOp::Pop) {
+            if (stack.size() <= 1) break;  // the director ends here
+            stack.pop_back();
+            continue;
+        }
+        if (c.op == SceneOp::Replace && !stack.empty()) stack.pop_back();
+        stack.push_back(c.scene);
     }
-    m_popPending = true;
+    return stack.empty() ? nullptr : stack.back();
 }
 
 void Director::applyPendingScene() {
-    if (m_popPending) {
-        m_popPending = false;
-        if (m_sceneStack.size() <= 1) {
-            end();
-            return;
-        }
-        Scene* leaving = m_sceneStack.back();
-        m_sceneStack.pop_back();
-        leaving->onExitTransitionDidStart();
-        leaving->onExit();
-        leaving->cleanup();
-        leaving->release();
-        m_runningScene = m_sceneStack.back();
-        m_runningScene->onEnter();
-        m_runningScene->onEnterTransitionDidFinish();
-        return;
-    }
-    if (!m_nextScene) return;
-    Scene* next = m_nextScene;
-    m_nextScene = nullptr;
-    if (m_runningScene) {
-        Scene* leaving = m_runningScene;
-        leaving->onExitTransitionDidStart();
-        leaving->onExit();
-        if (!m_nextIsPush) {
-            leaving->cleanup();
+    if (m_pending.empty()) return;
+    // Changes asked for by the scenes' own callbacks below wait for the next frame.
+    std::vector<PendingChange> changes = std::move(m_pending);
+    m_pending.clear();
+
+    // Replay the queue on the stack itself; the references of the scenes taken off are kept until the
+    // callbacks have run.
+    std::vector<Scene*> takenOff;
+    size_t applied = 0;
+    bool popsLast = false;
+    for (; applied < changes.size(); ++applied) {
+        const PendingChange& c = changes[applied];
+        if (c.op == SceneOp::Pop) {
+            if (m_sceneStack.size() <= 1) {
+                popsLast = true;
+                break;
+            }
+            takenOff.push_back(m_sceneStack.back());
             m_sceneStack.pop_back();
-            leaving->release();
+            continue;
         }
+        if (c.op == SceneOp::Replace && !m_sceneStack.empty()) {
+            takenOff.push_back(m_sceneStack.back());
+            m_sceneStack.pop_back();
+        }
+        m_sceneStack.push_back(c.scene);  // takes the queued reference
     }
-    m_sceneStack.push_back(next);  // takes the pending reference
-    m_runningScene = next;
-    next->onEnter();
-    next->onEnterTransitionDidFinish();
+    // What comes after a pop of the last scene is dropped: the director is ending.
+    for (size_t i = applied; i < changes.size(); ++i)
+        if (changes[i].scene) changes[i].scene->release();
+    if (popsLast) end();
+
+    Scene* before = m_runningScene;
+    Scene* after = m_sceneStack.empty() ? nullptr : m_sceneStack.back();
+    auto onStack = [this](Scene* s) {
+        return std::find(m_sceneStack.begin(), m_sceneStack.end(), s) != m_sceneStack.end();
+    };
+    if (before && before != after) {
+        before->onExitTransitionDidStart();
+        before->onExit();
+    }
+    // A scene that left the stack for good is cleaned up once, however often it was taken off; one that
+    // was pushed and taken off in the same frame never entered, but may have actions waiting.
+    std::vector<Scene*> cleaned;
+    for (Scene* s : takenOff) {
+        if (onStack(s) || std::find(cleaned.begin(), cleaned.end(), s) != cleaned.end()) continue;
+        s->cleanup();
+        cleaned.push_back(s);
+    }
+    m_runningScene = after;
+    for (Scene* s : takenOff) s->release();
+    if (after && after != before) {
+        after->onEnter();
+        after->onEnterTransitionDidFinish();
+    }
 }
 
 void Director::setNotificationNode(Node* node) {
@@ -215,10 +237,9 @@ void Director::purge() {
     if (m_purged) return;
     m_purged = true;
     if (m_shutdownFirst) m_shutdownFirst();
-    if (m_nextScene) {
-        m_nextScene->release();
-        m_nextScene = nullptr;
-    }
+    for (PendingChange& c : m_pending)
+        if (c.scene) c.scene->release();
+    m_pending.clear();
     while (!m_sceneStack.empty()) {
         Scene* s = m_sceneStack.back();
         m_sceneStack.pop_back();

@@ -52,16 +52,19 @@ public:
     void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
     double getAnimationInterval() const { return m_animationInterval; }
 
-    // Scene stack. Changes take effect at the start of the next frame.
+    // Scene stack. The changes asked for during a frame are queued and all applied, in order, at the
+    // start of the next one; only the scene on top at the end enters, and the one that was running exits
+    // (a scene pushed and popped within the frame never enters). Popping the last scene ends the director
+    // and drops the changes queued after it.
     void runWithScene(Scene* scene);
     void pushScene(Scene* scene);
     void popScene();
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return m_runningScene; }
     const std::vector<Scene*>& getSceneStack() const { return m_sceneStack; }
-    bool hasPendingScene() const { return m_nextScene != nullptr || m_popPending; }
-    // The scene that becomes the running one at the start of the next frame, if any.
-    Scene* getPendingScene() const { return m_nextScene; }
+    bool hasPendingScene() const { return !m_pending.empty(); }
+    // The scene on top once the queued changes are applied (null when nothing is queued).
+    Scene* getPendingScene() const;
 
     // Drawn above every scene and hears touches first; it runs its entering only when told to.
     void setNotificationNode(Node* node);
@@ -94,6 +97,12 @@ public:
 private:
     Director();
     ~Director();
+    enum class SceneOp { Push, Replace, Pop };
+    struct PendingChange {
+        SceneOp op;
+        Scene* scene;  // retained while queued; null for a pop
+    };
+    void queueChange(SceneOp op, Scene* scene);
     void applyPendingScene();
 
     std::unique_ptr<Scheduler> m_scheduler;
@@ -110,9 +119,7 @@ private:
 
     std::vector<Scene*> m_sceneStack;  // retained
     Scene* m_runningScene = nullptr;
-    Scene* m_nextScene = nullptr;      // retained while pending
-    bool m_nextIsPush = false;
-    bool m_popPending = false;
+    std::vector<PendingChange> m_pending;
     Node* m_notificationNode = nullptr;  // retained
 
     std::function<void()> m_beforeFrame;

@@ -150,9 +150,7 @@ void PagePause::replay(blib::Ref*, bool flag) {
             Pages* pages = Pages::getInstance();
             pages->resume();
             battle->leave(nullptr);
-            // Replacing the level's scene is the back-and-push in one step: the engine applies only the last
-            // scene change asked for in a frame, so a push here would cancel the step back.
-            pages->replaceScene(Battle::scene(stage, flag));
+            pages->pushScene(Battle::scene(stage, flag));
             pages->hideLoading();
             close(nullptr);
         },

@@ -282,9 +282,7 @@ void Win::replay(blib::Ref*) {
             Pages* pages = Pages::getInstance();
             pages->resume();
             battle->leave(nullptr);
-            // Replacing the level's scene is the back-and-push in one step: the engine applies only the last
-            // scene change asked for in a frame, so a push here would cancel the step back.
-            pages->replaceScene(Battle::scene(stage, true));
+            pages->pushScene(Battle::scene(stage, true));
             pages->hideLoading();
             close(nullptr);
         },

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "tests/core/CoreFixture.h"
+
+using namespace blib;
+
+namespace {
+using Log = std::vector<std::string>;
+
+// Logs each time it enters, exits, is cleaned up and is freed.
+class ProbeScene : public Scene {
+public:
+    static ProbeScene* create(Log* log, const std::string& name) {
+        auto* s = new ProbeScene(log);
+        s->init();
+        s->setSceneName(name);
+        s->autorelease();
+        return s;
+    }
+    void onEnter() override {
+        Scene::onEnter();
+        m_log->push_back(m_sceneName + ":enter");
+    }
+    void onExit() override {
+        Scene::onExit();
+        m_log->push_back(m_sceneName + ":exit");
+    }
+    void cleanup() override {
+        Scene::cleanup();
+        m_log->push_back(m_sceneName + ":cleanup");
+    }
+    ~ProbeScene() override { m_log->push_back(m_sceneName + ":freed"); }
+
+private:
+    explicit ProbeScene(Log* log) : m_log(log) {}
+    Log* m_log;
+};
+
+std::vector<std::string> stackNames(const Director* d) {
+    std::vector<std::string> names;
+    for (const Scene* s : d->getSceneStack()) names.push_back(s->getSceneName());
+    return names;
+}
+}  // namespace
+
+// The fixture's scene ("root") with "a" and then "b" pushed above it; "b" runs.
+class DirectorTest : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        scene->setSceneName("root");
+        a = ProbeScene::create(&log, "a");
+        director->pushScene(a);
+        frame();
+        b = ProbeScene::create(&log, "b");
+        director->pushScene(b);
+        frame();
+        ASSERT_EQ(stackNames(director), (std::vector<std::string>{"root", "a", "b"}));
+        log.clear();
+    }
+    ProbeScene* fresh(const std::string& name) { return ProbeScene::create(&log, name); }
+
+    Log log;
+    ProbeScene* a = nullptr;
+    ProbeScene* b = nullptr;
+};
+
+TEST_F(DirectorTest, TheChangesOfOneFrameAllTakeEffectInOrder) {
+    struct Case {
+        const char* name;
+        std::function<void()> ask;
+        std::vector<std::string> stack;  // after the next frame; its last one runs
+        Log log;
+    };
+    const std::vector<Case> cases = {
+        {"pop then push (a replay)",
+         [this] {
+             director->popScene();
+             director->pushScene(fresh("c"));
+         },
+         {"root", "a", "c"},
+         {"b:exit", "b:cleanup", "b:freed", "c:enter"}},
+        {"push then pop: the pushed scene never enters",
+         [this] {
+             director->pushScene(fresh("c"));
+             director->popScene();
+         },
+         {"root", "a", "b"},
+         {"c:cleanup", "c:freed"}},
+        {"two pushes: only the top one enters",
+         [this] {
+             director->pushScene(fresh("c"));
+             director->pushScene(fresh("d"));
+         },
+         {"root", "a", "b", "c", "d"},
+         {"b:exit", "d:enter"}},
+        {"replace then pop",
+         [this] {
+             director->replaceScene(fresh("c"));
+             director->popScene();
+         },
+         {"root", "a"},
+         // c is new this frame: the autorelease pool lets it go at the frame's end
+         {"b:exit", "b:cleanup", "c:cleanup", "b:freed", "a:enter", "c:freed"}},
+        {"two pops: the scene passed over never enters",
+         [this] {
+             director->popScene();
+             director->popScene();
+         },
+         {"root"},
+         {"b:exit", "b:cleanup", "a:cleanup", "b:freed", "a:freed"}},
+        {"pop then push of the same scene: it stays and runs on",
+         [this] {
+             director->popScene();
+             director->pushScene(b);
+         },
+         {"root", "a", "b"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases.front()) {
+            TearDown();
+            SetUp();
+        }
+        c.ask();
+        ASSERT_TRUE(director->hasPendingScene());
+        ASSERT_NE(director->getPendingScene(), nullptr);
+        EXPECT_EQ(director->getPendingScene()->getSceneName(), c.stack.back());
+        // Nothing changes before the next frame.
+        EXPECT_EQ(stackNames(director), (std::vector<std::string>{"root", "a", "b"}));
+        EXPECT_TRUE(log.empty());
+        frame();
+        EXPECT_EQ(stackNames(director), c.stack);
+        EXPECT_EQ(log, c.log);
+        Scene* top = director->getSceneStack().back();
+        EXPECT_EQ(director->getRunningScene(), top);
+        for (Scene* s : director->getSceneStack()) EXPECT_EQ(s->isRunning(), s == top) << s->getSceneName();
+        EXPECT_FALSE(director->hasPendingScene());
+        EXPECT_EQ(director->getPendingScene(), nullptr);
+        EXPECT_FALSE(director->isEnding());
+        frame();
+        EXPECT_EQ(log, c.log);  // nothing more on the frame after
+    }
+}
+
+TEST_F(DirectorTest, PoppingTheLastSceneEndsTheDirectorAndDropsWhatComesAfter) {
+    // Down to the root, then one pop too many, then a push that must not happen.
+    director->popScene();
+    director->popScene();
+    director->popScene();
+    director->pushScene(fresh("c"));
+    EXPECT_EQ(director->getPendingScene(), scene);
+    frame();
+    EXPECT_TRUE(director->isEnding());
+    EXPECT_EQ(stackNames(director), (std::vector<std::string>{"root"}));
+    EXPECT_EQ(director->getRunningScene(), scene);
+    EXPECT_TRUE(scene->isRunning());
+    EXPECT_EQ(log, (Log{"b:exit", "b:cleanup", "a:cleanup", "b:freed", "a:freed", "c:freed"}));
+}
+
+TEST_F(DirectorTest, AChangeAskedForWhileTheQueueIsAppliedWaitsForTheNextFrame) {
+    ProbeScene* c = fresh("c");
+    // A scene that steps back as soon as it is shown.
+    c->setOnEnterCallback([this] { director->popScene(); });
+    director->pushScene(c);
+    frame();
+    EXPECT_EQ(stackNames(director), (std::vector<std::string>{"root", "a", "b", "c"}));
+    EXPECT_EQ(log, (Log{"b:exit", "c:enter"}));
+    EXPECT_EQ(director->getPendingScene(), b);
+    frame();
+    EXPECT_EQ(stackNames(director), (std::vector<std::string>{"root", "a", "b"}));
+    EXPECT_EQ(log, (Log{"b:exit", "c:enter", "c:exit", "c:cleanup", "c:freed", "b:enter"}));
+}
