@@ -147,8 +147,7 @@ void Battle::addApronParts() {
     glow->setOpacity(0);
 }
 
-// The first and fifth caps close the outer bins. The art has no lid of its own; the paddle's plank, laid
-// along the cap's edge, reads as one.
+// The first and fifth caps close the outer bins with a lid ("f_cap") laid along each cap's edge.
 void Battle::addCapParts() {
     if (m_coverCaps[0]) return;
     // The caps in the order the physics table made them, bins 0 to 4.
@@ -165,8 +164,11 @@ void Battle::addCapParts() {
         const Vec2 to = i == 0 ? Vec2(130, 0) : Vec2(125, 5);
         const Vec2 mid = (from + to) * 0.5f;
         const float length = (to - from).length();
-        blib::Scale9Sprite* lid =
-            Helper::addSpr9(cap, "apron_a", blib::Rect(20, 8, 34, 7), blib::Size(length + 8, 16), mid);
+        // The lid's top face lies on the edge the bubbles bounce off; its handle (the picture's top 9
+        // units of 30) stands above it.
+        blib::Sprite* lid = Helper::addSprite(cap, "f_cap", mid, Vec2(0.5f, 21.0f / 30.0f));
+        const float width = lid->getContentSize().width;
+        if (width > 0) lid->setScaleX((length + 8) / width);
         lid->setRotation(-std::atan2(to.y - from.y, to.x - from.x) * 180.0f / 3.14159265f);
         lid->setName("lid");
         if (blib::SkeletonAnimation* puff = Helper::addSpine("e_cap.json", Helper::getFightAtlas(), cap)) {

@@ -397,9 +397,17 @@ def piece(prm):
         disc.radial_circle(w / 2, h / 2, w / 2, (255, 255, 255, 255), (255, 255, 255, 0), spread=1.0)
         p.img.putalpha(ImageChops.multiply(p.img.getchannel("A"), disc.img.getchannel("A")))
     elif v == "win_fg":
-        _icon_into(p, "panda", w / 2, h / 2 + 10, min(w, h) * 0.7)
+        # The win page centres this picture just over its title letters, which cover all but its top band:
+        # the panda peeks over the title there, paws on the letters, and keeps clear of them.
+        band = prm.get("band", 62)
+        s = band / 0.95
+        cy = 2 + s * 0.5
+        _icon_into(p, "panda", w / 2, cy, s)
         for dx in (-1, 1):
-            p.poly(star_points(w / 2 + dx * w * 0.36, h * 0.3, 14, 6), fill="#FFD23F", outline="#B86E00", width=2)
+            p.ellipse(w / 2 + dx * s * 0.3, cy + s * 0.4, s * 0.13, s * 0.08, fill="#2A2A30")
+            p.poly(star_points(w / 2 + dx * w * 0.3, cy, 13, 5.5), fill="#FFD23F", outline="#B86E00", width=2)
+            p.poly(star_points(w / 2 + dx * w * 0.42, cy + band * 0.3, 8, 3.5), fill="#FFF3A0", outline="#B86E00",
+                   width=1.5)
     elif v == "fail_fg":
         _icon_into(p, "panda", w / 2, h / 2, min(w, h) * 0.7)
         p.ellipse(w / 2 + min(w, h) * 0.18, h / 2 + 6, 4, 7, fill="#6EC6FF")
@@ -442,6 +450,22 @@ def piece(prm):
     elif v == "apron":
         p.vgrad_rrect(0, 0, w, h, h / 2, "#FFE27A", "#F2A800")
         p.rrect(0, 0, w, h, h / 2, outline=OUTLINE, width=2.5)
+    elif v == "cap_lid":
+        # A wooden lid for a bin, in the bins' own wood: its top face is the line bubbles bounce off, the
+        # handle stands above it (the top `knob` units of the picture), iron bands hold the planks.
+        knob = prm.get("knob", 9)
+        y0, y1 = knob, h - 2
+        p.rrect(w / 2 - 13, 1, w / 2 + 13, knob + 4, 5, fill="#FFC83A", outline=wood_d, width=2.5)
+        p.rrect(w / 2 - 6, 4, w / 2 + 6, knob, 2, fill=(255, 255, 255, 90))
+        p.rrect(1, y0 + 3, w - 1, y1, 7, fill=shade(wood_d, 0.8))
+        p.vgrad_rrect(1, y0, w - 1, y1 - 3, 7, "#D99A55", wood)
+        for x in (w * 0.34, w * 0.66):
+            p.line([(x, y0 + 4), (x, y1 - 5)], shade(wood, 0.75), 2)
+        p.rrect(4, y0 + 3, w - 4, y0 + 7, 2, fill=(255, 255, 255, 60))
+        for x in (12, w - 12):
+            p.rrect(x - 6, y0 - 1, x + 6, y1, 3, fill="#8A93A3", outline=OUTLINE, width=1.5)
+            p.ellipse(x, (y0 + y1) / 2 - 1, 2, fill="#4A5262")
+        p.rrect(1, y0, w - 1, y1, 7, outline=wood_d, width=3)
     elif v == "apron_seg":
         c = prm.get("color", "#E8503A")
         p.rrect(1, 1, w - 1, h - 1, h / 2, fill=c, outline=OUTLINE, width=1.5)

@@ -30,9 +30,12 @@ def text(prm):
         s = "\n".join(textwrap.wrap(s, prm["wrap"]))
     w, h = text_size(s, px, sw)
     pad = int(sw + 3)
-    W, H = int(math.ceil(w)) + 2 * pad, int(math.ceil(h)) + 2 * pad + 2
+    # `lead`: empty units left of the text, so that a sprite placed by its middle shows the words half that
+    # much further right (the item buttons' corner tips, which would otherwise run off the screen's edge)
+    lead = int(prm.get("lead", 0))
+    W, H = int(math.ceil(w)) + 2 * pad + lead, int(math.ceil(h)) + 2 * pad + 2
     p = Pic(W, H)
-    draw = lambda q: q.text(W / 2, H / 2, s, px, fill, stroke, sw, spacing=px * 0.15)
+    draw = lambda q: q.text(lead + (W - lead) / 2, H / 2, s, px, fill, stroke, sw, spacing=px * 0.15)
     p.shadowed(draw, dy=max(1, px * 0.06), color=(0, 0, 0, 80), blur=1.0)
     return p.final()
 
