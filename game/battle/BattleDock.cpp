@@ -183,13 +183,15 @@ void Battle::dock(BLIB* blib) {
 void Battle::resizeStage(std::function<void()> done) {
     dropUnsupported();
     stage->clearOverRows();
-    const float top = std::min(m_top->getPositionY(), H);
     const uint16_t n = rowCount();
     const float h = n == 0 ? 56.0f : (n - 1) * kRowPitch + 56;
     m_field->setContentSize(blib::Size(m_field->getContentSize().width, h));
     const float y0 = m_field->getPositionY();
     const uint16_t before = firstBodyRow;
-    auto firstRowAt = [top, n](float y) {
+    // The top edge follows the board to y + 1 (never above the layer's top). Reading it from the top node
+    // would be wrong after a lost descent, where it stayed where the board had sunk.
+    auto firstRowAt = [n](float y) {
+        const float top = std::min(y + 1, H);
         const float v = (y - top - 56) / kRowPitch + 2;
         const int first = v > 0 ? static_cast<int>(v) : 0;
         return static_cast<uint16_t>(std::min<int>(first, std::max<int>(n - 1, 0)));

@@ -275,7 +275,11 @@ void Battle::readyToStart(bool restart) {
              })}));
     }, this);
 
-    firstBodyRow = rowCount() > 0 ? static_cast<uint16_t>(rowCount() - 1) : 0;
+    // The body window grows from the bottom row up; on a restart the rows above it lose theirs first (a
+    // descent that ended gave every row a body).
+    const uint16_t bottomRow = rowCount() > 0 ? static_cast<uint16_t>(rowCount() - 1) : 0;
+    if (restart) updateBodyWindow(firstBodyRow, bottomRow);
+    firstBodyRow = bottomRow;
     resizeStage([this, restart] {
         if (restart)
             Helper::fireEvent(EVT_OPENING_STEP_DONE);

@@ -502,3 +502,28 @@ TEST_F(ModesTest, TheEndWaitsForTheLastFallAndTheLayerShakesOnce) {
     battle->shakeEffect();
     EXPECT_EQ(battle->getNumberOfRunningActions(), 0u);
 }
+
+TEST_F(ModesTest, AContinueOnADescendingStageLiftsTheBoardBackWithItsBodies) {
+    // Ten rows and the shot's: short enough that the board's top edge is below the layer's top at the line.
+    open(withMode(proto(stones(10)), MODE_DOWNING, 0, 30));
+    ASSERT_TRUE(play());
+    shootUp();
+    ASSERT_EQ(battle->state, AIMING);
+    // The descent carries the board down to the line; its top edge follows it.
+    for (int i = 0; i < 60 * 30 && battle->state != LOST; ++i) frame();
+    ASSERT_EQ(battle->state, LOST);
+    ASSERT_LT(battle->topNode()->getPositionY(), Battle::H);
+
+    battle->buyDropHeight(nullptr);
+    seconds(3);
+    // Back at rest as a fresh level of that many rows: bottom in view, the rows under the top bar bodiless.
+    const size_t rows = stage->grid.size();
+    const float h = (rows - 1) * kRowPitch + 56;
+    const auto first = static_cast<uint16_t>((h - 443.97937f - 56) / kRowPitch + 2);
+    EXPECT_NEAR(battle->boardBottom(), kRestingBottom, 1e-2);
+    EXPECT_EQ(battle->firstBodyRow, first);
+    for (uint16_t r = 0; r < rows; ++r)
+        if (BLIB* b = stage->grid[r][0]) {
+            EXPECT_EQ(b->body->getWorld() != nullptr, r >= first) << "row " << r;
+        }
+}
