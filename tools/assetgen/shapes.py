@@ -1,7 +1,9 @@
 """Simple shapes, mostly the parts that skeletons are built from."""
 import math
 
-from draw import Pic, alpha, bolt_points, drop_points, leaf_points, rotate_pts, shade, star_points
+from PIL import Image, ImageChops, ImageFilter
+
+from draw import SS, Pic, alpha, bolt_points, drop_points, leaf_points, rotate_pts, shade, star_points
 
 from bubbles import OUTLINE, _fireball
 from ui import col
@@ -30,8 +32,16 @@ def shape(prm):
     elif v == "sparkle":
         p.glow(cx, cy, s / 2, c, 0.8)
         p.poly(star_points(cx, cy, s / 2 - 1, s * 0.07, 4, 0), fill="#FFFFFF")
-    elif v == "streak":
-        p.poly([(w * 0.35, 0), (w * 0.65, 0), (w * 0.45, h), (w * 0.15, h)], fill=alpha(c, 200))
+    elif v == "glint":
+        # a shine that crosses a round icon: a soft slanted band, faded towards both ends so that it never
+        # shows as a hard line beyond the icon's rim
+        band = Pic(w, h)
+        band.poly([(w * 0.42, 0), (w * 0.78, 0), (w * 0.58, h), (w * 0.22, h)], fill=alpha(c, prm.get("alpha", 170)))
+        band.img = band.img.filter(ImageFilter.GaussianBlur(w * 0.06 * SS))
+        ends = Image.linear_gradient("L").resize((1, band.img.height), Image.BILINEAR)
+        ends = ends.point(lambda t: int(255 * math.sin(math.pi * t / 255) ** 1.5)).resize(band.img.size)
+        band.img.putalpha(ImageChops.multiply(band.img.getchannel("A"), ends))
+        p.over(band.img)
     elif v == "beam":
         p.vgrad_rect(0, 0, w, h / 2, alpha(c, 0), alpha(c, 230))
         p.vgrad_rect(0, h / 2, w, h, alpha(c, 230), alpha(c, 0))
@@ -136,7 +146,15 @@ def shape(prm):
         for k in range(12):
             a0 = math.radians(k * 30)
             p.poly([(cx, cy), (cx + s * 0.5 * math.cos(a0), cy + s * 0.5 * math.sin(a0)),
-                    (cx + s * 0.5 * math.cos(a0 + 0.18), cy + s * 0.5 * math.sin(a0 + 0.18))], fill=alpha(c, 120))
+                    (cx + s * 0.5 * math.cos(a0 + 0.18), cy + s * 0.5 * math.sin(a0 + 0.18))],
+                   fill=alpha(c, prm.get("alpha", 120)))
+        if prm.get("fade"):
+            # light rather than wedges: soft edges, and fading out towards the tips, so that whatever the
+            # rays turn over (the win page's title) stays crisp
+            p.img = p.img.filter(ImageFilter.GaussianBlur(s * 0.006 * SS))
+            fade = Image.radial_gradient("L").resize(p.img.size, Image.BILINEAR)
+            fade = fade.point(lambda d: int(255 * max(0.0, 1 - d / 255) ** prm["fade"]))
+            p.img.putalpha(ImageChops.multiply(p.img.getchannel("A"), fade))
     elif v == "arrow_down":
         p.poly([(cx, h - 2), (w - 2, h * 0.45), (w * 0.68, h * 0.45), (w * 0.68, 2), (w * 0.32, 2), (w * 0.32, h * 0.45),
                 (2, h * 0.45)], fill=c, outline=OUTLINE, width=3)

@@ -18,17 +18,29 @@ def col(c):
     return PALETTE.get(c, c) if isinstance(c, str) else c
 
 
+def _stroke_w(prm, px, stroke):
+    # a light outline around dark letters has to stay thin, or it swallows them
+    light = stroke in ("#FFFFFF", "white")
+    return prm.get("stroke_w", max(1.2, px * 0.07) if light else max(1.5, px * 0.12))
+
+
 def text(prm):
+    if "rows" in prm:
+        return _text_around_numbers(prm)
     s = prm["text"]
     px = prm.get("px", 30)
     fill = col(prm.get("fill", "white"))
     stroke = col(prm.get("stroke", "dark"))
-    # a light outline around dark letters has to stay thin, or it swallows them
-    light = stroke in ("#FFFFFF", "white")
-    sw = prm.get("stroke_w", max(1.2, px * 0.07) if light else max(1.5, px * 0.12))
     if "wrap" in prm:
         s = "\n".join(textwrap.wrap(s, prm["wrap"]))
+    sw = _stroke_w(prm, px, stroke)
     w, h = text_size(s, px, sw)
+    # `max_w`: the words must fit that width where the game draws them (a title placed off centre), so a
+    # longer text is drawn smaller rather than cut by the screen's edge
+    while "max_w" in prm and w > prm["max_w"] and px > 12:
+        px -= 1
+        sw = _stroke_w(prm, px, stroke)
+        w, h = text_size(s, px, sw)
     pad = int(sw + 3)
     # `lead`: empty units left of the text, so that a sprite placed by its middle shows the words half that
     # much further right (the item buttons' corner tips, which would otherwise run off the screen's edge)
@@ -36,6 +48,64 @@ def text(prm):
     W, H = int(math.ceil(w)) + 2 * pad + lead, int(math.ceil(h)) + 2 * pad + 2
     p = Pic(W, H)
     draw = lambda q: q.text(lead + (W - lead) / 2, H / 2, s, px, fill, stroke, sw, spacing=px * 0.15)
+    p.shadowed(draw, dy=max(1, px * 0.06), color=(0, 0, 0, 80), blur=1.0)
+    return p.final()
+
+
+def _text_around_numbers(prm):
+    """A sentence the game completes with number labels of its own, drawn at fixed points of the picture.
+
+    `rows` are the lines from top to bottom; the line holding numbers is `middle` and lies on the picture's
+    middle, where the game puts its labels. A number is {"at": x from the middle, "w": its width}; a piece of
+    text between two numbers is centred between them, one before the first ends `gap` units before it, one
+    after the last begins `gap` units after it, and a line without numbers is centred.
+    """
+    px = prm.get("px", 28)
+    fill = col(prm.get("fill", "white"))
+    stroke = col(prm.get("stroke", "dark"))
+    sw = _stroke_w(prm, px, stroke)
+    gap = prm.get("gap", 6)
+    pitch = prm.get("pitch", round(px * 1.32))
+    middle = prm.get("middle", 0)
+    rows = prm["rows"]
+    placed = []  # (x centre, y from the middle, text, width)
+    for i, row in enumerate(rows):
+        y = (i - middle) * pitch
+        items = [row] if isinstance(row, str) else row
+        nums = [k for k, it in enumerate(items) if not isinstance(it, str)]
+        if nums and i != middle:
+            raise ValueError(f"{prm['name']}: numbers only on the middle line")
+        for k, it in enumerate(items):
+            if not isinstance(it, str):
+                continue
+            w = text_size(it, px, sw)[0]
+            before = [items[j] for j in nums if j < k]
+            after = [items[j] for j in nums if j > k]
+            if before and after:
+                lo = before[-1]["at"] + before[-1]["w"] / 2 + gap
+                hi = after[0]["at"] - after[0]["w"] / 2 - gap
+                if hi - lo < w:
+                    raise ValueError(f"{prm['name']}: {it!r} ({w:.0f}) does not fit between its numbers "
+                                     f"({hi - lo:.0f})")
+                x = (lo + hi) / 2
+            elif before:
+                x = before[-1]["at"] + before[-1]["w"] / 2 + gap + w / 2
+            elif after:
+                x = after[0]["at"] - after[0]["w"] / 2 - gap - w / 2
+            else:
+                x = 0
+            placed.append((x, y, it, w))
+    half_w = max(abs(x) + w / 2 for x, _, _, w in placed)
+    if half_w > prm.get("max_half_w", 310):
+        raise ValueError(f"{prm['name']}: the text reaches {half_w:.0f} units from the middle")
+    pad = int(sw + 3)
+    W = 2 * (int(math.ceil(half_w)) + pad)
+    H = 2 * (max(middle, len(rows) - 1 - middle) * pitch + pitch // 2 + pad)
+    p = Pic(W, H)
+
+    def draw(q):
+        for x, y, s, _ in placed:
+            q.text(W / 2 + x, H / 2 + y, s, px, fill, stroke, sw)
     p.shadowed(draw, dy=max(1, px * 0.06), color=(0, 0, 0, 80), blur=1.0)
     return p.final()
 
@@ -80,6 +150,14 @@ def round_button(prm):
     if "label" in prm:
         px = prm.get("px", s * 0.3)
         p.text(s / 2, s / 2 - 1, prm["label"], px, "#FFFFFF", OUTLINE, px * 0.13)
+    if prm.get("badge") == "cross":
+        # a switched-off look that keeps the icon readable: a small cross in the lower right corner
+        bx, by, br = s * 0.76, s * 0.74, s * 0.2
+        p.ellipse(bx, by + 1, br, fill=(0, 0, 0, 90))
+        p.ellipse(bx, by, br, fill="#E8503A", outline=OUTLINE, width=max(1.5, s * 0.035))
+        for a, b in (((-1, -1), (1, 1)), ((-1, 1), (1, -1))):
+            p.line([(bx + a[0] * br * 0.42, by + a[1] * br * 0.42), (bx + b[0] * br * 0.42, by + b[1] * br * 0.42)],
+                   "#FFFFFF", br * 0.34)
     return p.final()
 
 
