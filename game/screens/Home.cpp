@@ -19,6 +19,7 @@
 #include "game/app/Audio.h"
 #include "game/app/Dump.h"
 #include "game/board/StagePointProto.h"
+#include "game/progress/Hosts.h"
 #include "game/progress/LifeTimer.h"
 #include "game/progress/UserData.h"
 #include "game/screens/HomeRoutes.h"
@@ -38,6 +39,12 @@ constexpr const char* kReflect[2] = {"e_reflectlight.json", "e_reflectlight.atla
 // Our digit pictures have no side margins: a spacing of −10 (−5 for the life count) runs them into each
 // other ("100" read "1CO"), so the counters keep the glyphs 2 units apart.
 constexpr float kCounterSpacing = -2;
+// The options panel is a child of its button (z-order 99 there), so its veil covers only what the button
+// itself is drawn above: the button goes above every other button and counter of the map, which also lets
+// the panel hear their touches first. The first-touch block stays above it: the first touch anywhere is
+// still stage 1's.
+constexpr int kOptionsZ = 10;
+constexpr int kFirstTouchZ = 20;
 
 UserData* user() { return UserData::getInstance(); }
 blib::Size winSize() { return blib::Director::getInstance()->getVisibleSize(); }
@@ -122,14 +129,17 @@ blib::Scene* Home::scene(std::function<void()> callback) {
     auto* s = blib::Scene::create();
     s->setSceneName("home");
     auto pending = std::make_shared<std::function<void()>>(std::move(callback));
-    s->setOnEnterTransitionDidFinishCallback([pending] {
+    auto first = std::make_shared<bool>(true);
+    s->setOnEnterTransitionDidFinishCallback([pending, first] {
         // Does nothing while the page is open; after a level it puts the page back on the scene.
-        Pages::getInstance()->open<Home>(PAGE_HOME);
+        Home* home = Pages::getInstance()->open<Home>(PAGE_HOME);
         if (*pending) {
             auto once = std::move(*pending);
             *pending = nullptr;
             once();
         }
+        if (home && *first) home->firstHintWithoutSignIn();
+        *first = false;
     });
     return s;
 }
@@ -227,6 +237,7 @@ bool Home::init() {
             // Not inside its own touch handler: the layer goes at the end of the frame's actions.
             block->runAction(blib::RemoveSelf::create(true));
         });
+        m_firstTouchBlock->setLocalZOrder(kFirstTouchZ);
     }
     return true;
 }
@@ -447,10 +458,26 @@ void Home::onClickOption(blib::Ref* sender) { HomeRoutes::toggleOptions(dynamic_
 void Home::onClickFriends(blib::Ref*) { Helper::showCustomTip("tip_notopen"); }
 
 void Home::onEvent4(int closedTag) {
-    if (closedTag != PAGE_SIGN || m_stgPoints.empty()) return;
+    if (closedTag == PAGE_SIGN) pointAtFirstStage();
+}
+
+void Home::pointAtFirstStage() {
+    if (m_stgPoints.empty()) return;
     StagePoint* first = m_stgPoints.front();
     const blib::Size s = first->getContentSize();
     HomeRoutes::pointAtFirstStage(this, convertToNodeSpace(first->convertToWorldSpace({s.width / 2, s.height / 2})));
+}
+
+// The first hint normally follows the sign-in page that the start page opens over the map once its cloud
+// has gone, when today's day number is past "LastSignTime". When that page will not come (today already
+// collected, say by a launch that ended before the page was closed, or a device clock on day 0, which a
+// fresh save's "never" equals), the hint would never play and its flag would bring the first-touch block
+// back on every launch: it plays as the map first shows instead, under the cloud that is uncovering it.
+void Home::firstHintWithoutSignIn() {
+    if (user()->getIsOnClickStage() == 0 || Pages::getInstance()->isOpened(PAGE_SIGN)) return;
+    Hosts* hosts = Hosts::getInstance();
+    if (hosts && Hosts::getDays(hosts->getTime(), 0) > user()->getLastSignTime()) return;
+    pointAtFirstStage();
 }
 
 void Home::onEvent17() {
@@ -468,6 +495,7 @@ void Home::addButtons() {
     const float W = win.width, H = win.height;
     blib::Button* options = Helper::addButton(this, "bt_opt", [this](blib::Ref* s) { onClickOption(s); }, {0, 0});
     options->setAnchorPoint({0, 0});
+    options->setLocalZOrder(kOptionsZ);
 
     blib::Button* sign = Helper::addButton(this, "bt_sign", [this](blib::Ref* s) { onClickSign(s); }, {0.9f * W, H - 510});
     addButtonLabel(sign, "tn_sign");

@@ -67,6 +67,8 @@ private:
     void addCounters();
     void onEvent4(int closedTag);
     void onEvent17();
+    void pointAtFirstStage();
+    void firstHintWithoutSignIn();
 
     blib::ScrollView* m_scroll = nullptr;
     blib::RefPtr<blib::SkeletonAnimation> m_marker;

@@ -17,9 +17,11 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/widgets/ScrollView.h"
+#include "game/app/PageOption.h"
 #include "game/board/Stage.h"
 #include "game/board/StagePointProto.h"
 #include "game/progress/Hosts.h"
+#include "game/progress/Net.h"
 #include "game/progress/UserData.h"
 #include "game/screens/Home.h"
 #include "game/screens/HomeRoutes.h"
@@ -85,6 +87,16 @@ protected:
         director->runWithScene(Home::scene(nullptr));
         frames(2);
         return dynamic_cast<Home*>(Pages::getInstance()->getRegistered(PAGE_HOME));
+    }
+    // The next launch on the same save: a new director, page registry and map.
+    void relaunch() {
+        Pages::destory_instance();
+        Home::m_stgPoints.clear();
+        blib::Director::destroyInstance();
+        director = blib::Director::getInstance();
+        director->setView(view.get());
+        director->setDesignResolutionSize(640, 1136);
+        Pages::create_instance();
     }
     // A level in between: the home page leaves and enters again.
     void roundTrip() {
@@ -468,6 +480,55 @@ TEST_F(HomeTest, DialogsOverTheMapDimIt) {
     Hosts::destory_instance();
 }
 
+// The options panel fans out of its corner button over a dark veil: everything else on the map, the
+// counters and the side buttons included, lies under it, dimmed and out of reach of touches (the coupon
+// button sits on the panel's background, the others outside it).
+TEST_F(HomeTest, TheOptionsPanelCoversTheWholeHud) {
+    user->setIsOnClickStage(0);
+    ASSERT_TRUE(showHome());
+    auto brightness = [&](const blib::Vec2& at) {
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(view->sdlRenderer()->readFrame(px, w, h));
+        const uint8_t* p = &px[(size_t(h - 1 - int(at.y)) * w + size_t(at.x)) * 4];
+        return p[0] + p[1] + p[2];
+    };
+    const struct {
+        const char* name;
+        blib::Vec2 at;
+    } hud[] = {
+        {"life counter", {150, 1098}}, {"coin counter", {448, 1098}}, {"shop", {576, 1000}},
+        {"friends", {576, 880}},       {"sign-in", {576, 640}},       {"coupon", {192, 60}},
+    };
+    frames(1);
+    std::vector<int> bare;
+    for (const auto& b : hud) bare.push_back(brightness(b.at));
+
+    tapAt({40, 40});
+    ASSERT_TRUE(PageOption::s_instance);
+    frames(30);
+    // The veil lets about a fifth of what lies under it through; anything drawn over it would not darken.
+    for (size_t i = 0; i < std::size(hud); ++i) {
+        ASSERT_GT(bare[i], 100) << hud[i].name << " is not a dark part of the screen";
+        EXPECT_LT(brightness(hud[i].at), bare[i] * 0.5) << hud[i].name << " is dimmed";
+    }
+    view->present();
+    EXPECT_TRUE(view->saveScreenshot(std::string(BLIB_BINARY_DIR) + "/tests/screens/home/home_options.png"));
+
+    // A tap on the coupon lands on the panel's background: nothing opens and the panel stays.
+    HomeRoutes::s_lastCall.clear();
+    tapAt({192, 60});
+    frames(30);
+    EXPECT_EQ(HomeRoutes::s_lastCall, "");
+    EXPECT_TRUE(PageOption::s_instance);
+    // A tap on the shop is outside the panel: the panel folds, and the shop does not open.
+    tapAt({576, 1000});
+    EXPECT_EQ(HomeRoutes::s_lastCall, "");
+    frames(30);
+    EXPECT_FALSE(PageOption::s_instance);
+    EXPECT_FALSE(Pages::getInstance()->isOpened(PAGE_ITEM));
+}
+
 // On a fresh save the sign-in page closing over the map starts the tutorial's first hint, pointing at the
 // first stage; the hint is shown once, so the next closing shows nothing.
 TEST_F(HomeTest, ClosingTheSignInPagePointsAtTheFirstStage) {
@@ -506,5 +567,53 @@ TEST_F(HomeTest, ClosingTheSignInPagePointsAtTheFirstStage) {
     EXPECT_TRUE(hints().empty());
     EXPECT_FALSE(HomeRoutes::s_lastReached);
     TutorialMgr::destory_instance();
+    Hosts::destory_instance();
+}
+
+// When no sign-in page comes over the map (today already collected, or a device clock on day 0, the day a
+// fresh save counts as collected), the first hint plays as the map first shows: its flag is spent, so the
+// first-touch block opens stage 1 once and the next launch's map takes touches normally.
+TEST_F(HomeTest, WithoutASignInPageTheFirstHintPlaysWhenTheMapShows) {
+    Hosts::create_instance();
+    Hosts::setTimeRequest([](const char*, Net::TimeCallback) {});
+    TutorialMgr::create_instance();
+    const unsigned today = Hosts::getDays(kNow, 0);
+    const struct {
+        const char* name;
+        unsigned clock;
+        unsigned lastSign;
+        bool hint;
+    } cases[] = {
+        {"device clock on day 0", 100, 0, true},
+        {"collected today", kNow, today, true},
+        {"not collected today: the sign-in page comes first", kNow, today - 1, false},
+    };
+    for (const auto& c : cases) {
+        blib::Clock::setDeviceTime(c.clock);
+        user->setIsOnClickStage(1);
+        user->setLastSignTime(c.lastSign);
+        Home* home = showHome();
+        ASSERT_TRUE(home) << c.name;
+        auto hints = [&home] {
+            int n = 0;
+            for (blib::Node* child : home->getChildren()) n += dynamic_cast<PageTutorial*>(child) && child->isVisible();
+            return n;
+        };
+        EXPECT_EQ(hints(), c.hint ? 1 : 0) << c.name;
+        EXPECT_EQ(user->getIsOnClickStage(), c.hint ? 0u : 1u) << c.name;
+        EXPECT_TRUE(home->getFirstTouchBlock()) << c.name << ": the first touch is still stage 1's";
+        if (c.hint) {
+            tapAt({600, 700});
+            EXPECT_EQ(HomeRoutes::s_lastCall, "stage_enter 1") << c.name;
+            EXPECT_EQ(hints(), 0) << c.name << ": the touch ended the hint";
+        }
+        relaunch();
+        home = showHome();
+        ASSERT_TRUE(home);
+        EXPECT_EQ(home->getFirstTouchBlock() != nullptr, !c.hint) << c.name << " after a restart";
+        relaunch();
+    }
+    TutorialMgr::destory_instance();
+    Hosts::setTimeRequest(nullptr);
     Hosts::destory_instance();
 }
