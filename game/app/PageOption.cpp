@@ -63,6 +63,16 @@ void PageOption::addBlockLayer() {
     m_touch->setSwallowTouches(true);
     m_touch->onTouchBegan = [](blib::Touch*, void*) { return true; };
     m_touch->onTouchEnded = [this](blib::Touch* touch, void*) {
+        // The panel claims every touch, so the options button it grows from would never hear a second tap;
+        // a tap ending on that button folds the panel, as the button's own handler would.
+        if (const blib::Node* button = getParent()) {
+            const blib::Vec2 on = button->convertToNodeSpace(touch->getLocation());
+            const blib::Size b = button->getContentSize();
+            if (blib::Rect{0, 0, b.width, b.height}.containsPoint(on)) {
+                close(destoryInstance);
+                return;
+            }
+        }
         const blib::Vec2 at = convertToNodeSpace(touch->getLocation());
         const blib::Size s = m_background->getContentSize();
         const blib::Rect inside{0, 0, 2 * s.width, 2 * s.height};

@@ -142,3 +142,15 @@ TEST_F(OptionTest, TheQuitPage) {
     tap({320 + 120, 480 - 70});
     EXPECT_TRUE(director->isEnding()) << "confirm ends the loop; the process then exits with 0";
 }
+
+TEST_F(OptionTest, ASecondTapOnTheOptionsButtonFoldsThePanel) {
+    // The button as the map has it: a picture in the corner that the open panel covers.
+    button->setContentSize({80, 80});
+    PageOption* panel = openPanel();
+    ASSERT_TRUE(panel);
+    tap(button->convertToWorldSpace({40, 40}));
+    EXPECT_EQ(PageOption::s_instance, panel) << "still folding";
+    frames(20);
+    EXPECT_EQ(PageOption::s_instance, nullptr);
+    EXPECT_EQ(button->getChildrenCount(), 0u);
+}
