@@ -104,13 +104,7 @@ void Battle::initStage() {
             m_starMarks[i]->setPositionX(static_cast<float>(proto.starScores[i]) / proto.starScores[2] * barWidth);
 
     if (proto.mode == MODE_DOWNING) {
-        m_dangerLine = Helper::addSpine("e_line.json", atlas, this);
-        if (m_dangerLine) {
-            m_dangerLine->setPosition(Vec2(W / 2, 226.28f));
-            m_dangerLine->setAnimation(0, "idle", true);
-            m_dangerLine->setVisible(false);
-            m_dangerLine->setUserData(nullptr);
-        }
+        addDangerLine();
     } else if (proto.mode == MODE_TIMING) {
         timeLeft = proto.goal;
         m_shotsIcon->setVisible(false);
