@@ -198,6 +198,7 @@ TEST_F(LayoutTest, CouponTipsAndTheLoadingLettersFitTheScreen) {
                     EXPECT_TRUE(inside(box(frame), screen())) << tip << " " << why(box(frame), screen());
                 }
         if (std::string(tip) == "tip_samecoupons") {
+            seconds(0.3f);  // faded in
             EXPECT_GT(shot("coupon-tip-same-kind"), H / 4);
         }
         seconds(2);
