@@ -15,9 +15,9 @@ std::unique_ptr<SFNativeGameExitCallBack>& exitCallback() {
 
 bool SFGameNativeInterface::isMusicEnabled() { return blib::host::Settings::current().musicEnabled; }
 
-void SFGameNativeInterface::viewMoreGames() {
+bool SFGameNativeInterface::viewMoreGames() {
     const std::string& url = blib::host::Settings::current().moreGamesUrl;
-    if (!url.empty()) blib::host::HostApp::openUrl(url);
+    return !url.empty() && blib::host::HostApp::openUrl(url);
 }
 
 void SFGameNativeInterface::setSFGameExitCallBack(SFNativeGameExitCallBack* callback) {

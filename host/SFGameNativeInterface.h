@@ -14,7 +14,8 @@ public:
 class SFGameNativeInterface final {
 public:
     static bool isMusicEnabled();
-    static void viewMoreGames();
+    // False when no browser could be opened (or no page is set): nothing was shown.
+    static bool viewMoreGames();
     // Takes ownership of the callback (replacing and deleting an earlier one).
     static void setSFGameExitCallBack(SFNativeGameExitCallBack* callback);
     // Shows the exit confirmation; the registered callback hears the answer.

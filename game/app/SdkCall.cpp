@@ -19,7 +19,7 @@ private:
 
 void SdkCall::init() { UserData::getInstance()->setMusic(SFGameNativeInterface::isMusicEnabled() ? 1 : 0); }
 
-void SdkCall::viewMoreGames() { SFGameNativeInterface::viewMoreGames(); }
+bool SdkCall::viewMoreGames() { return SFGameNativeInterface::viewMoreGames(); }
 
 void SdkCall::exit(std::function<void()> onConfirmed) {
     SFGameNativeInterface::setSFGameExitCallBack(new EasyExitCallBack(std::move(onConfirmed)));

@@ -193,7 +193,10 @@ void Start::clickAbout(blib::Ref*) {
     if (m_about) m_about->setVisible(true);
 }
 
-void Start::clickMoreGame(blib::Ref*) { SdkCall::viewMoreGames(); }
+void Start::clickMoreGame(blib::Ref*) {
+    // A press that opens nothing is told so, rather than looking like a button that does not work.
+    if (!SdkCall::viewMoreGames()) Helper::showCustomTip("tip_nobrowser");
+}
 
 void Start::clickClose(blib::KeyCode, void*) {
     SdkCall::exit([this] {
