@@ -2,14 +2,14 @@
 
 sox runs with -R (repeatable noise and dither) so the same manifest gives the same bytes.
 """
+import math
 import os
-import random
+import re
 import subprocess
 import tempfile
 
 RATE = 44100
 SFX_PEAK_DB = -3
-MUSIC_PEAK_DB = -9
 
 
 def _sox(args, out):
@@ -32,9 +32,15 @@ def _chain(parts):
     return args
 
 
+# Steps of the major scale in semitones: the clear pops of a combo climb it, the eighth an octave up.
+COMBO_STEPS = [0, 2, 4, 5, 7, 9, 11, 12]
+
+
 def sfx_args(s):
     p = s["preset"]
     ms = s.get("ms")
+    if "combo" in s:
+        s = dict(s, freq=s["freq"] * 2 ** (COMBO_STEPS[s["combo"] - 1] / 12))
     if p == "click":
         return ["synth", "0.045", "sine", "1500-900", "fade", "q", "0.002", "0.045", "0.035"]
     if p == "pop":
@@ -94,59 +100,100 @@ def sfx_args(s):
     raise ValueError(f"unknown sound preset {p!r}")
 
 
-def freq(midi):
-    return 440.0 * 2 ** ((midi - 69) / 12)
+SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"  # Debian's fluid-soundfont-gm, named, not the default link
+MUSIC_LUFS = -18.0
+MUSIC_CEILING_DB = -1.0
+TAIL = 4.0  # seconds the last notes and the reverb ring past the loop's end; they fold onto its start
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Every renderer setting that could change a sample is given, so that one machine always writes the same bytes:
+# the sample clock drives the MIDI player, one thread, the whole soundfont loaded up front, float output
+# (no dither noise).
+FLUIDSYNTH = ["fluidsynth", "-q", "-n", "-i", "-r", str(RATE), "-R", "1", "-C", "1", "-g", "0.4",
+              "-o", "synth.cpu-cores=1", "-o", "player.timing-source=sample", "-o", "synth.dynamic-sample-loading=0",
+              "-o", "synth.polyphony=256", "-T", "raw", "-O", "float"]
 
 
-MOODS = {
-    # chord roots (midi) and qualities per bar; melody instrument
-    "cheerful": {"chords": [(60, "maj"), (67, "maj"), (69, "min"), (65, "maj")], "lead": "pluck", "step": 0.5},
-    "calm": {"chords": [(65, "maj"), (60, "maj"), (62, "min"), (58, "maj")], "lead": "sine", "step": 1.0},
-    "lively": {"chords": [(69, "min"), (65, "maj"), (60, "maj"), (67, "maj")], "lead": "pluck", "step": 0.5},
-}
+def render_midi(mid, out_f32, seconds):
+    """Stereo 32-bit float samples of the MIDI file, exactly `seconds` long (silence pads a short render)."""
+    subprocess.run(FLUIDSYNTH + ["-F", out_f32, SOUNDFONT, mid], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.PIPE)
+    frames = round(seconds * RATE)
+    have = os.path.getsize(out_f32) // 8
+    with open(out_f32, "r+b") as f:
+        if have >= frames:
+            f.truncate(frames * 8)
+        else:
+            f.seek(0, 2)
+            f.write(bytes((frames - have) * 8))
 
 
-def music_parts(s):
-    """Three voices (lead, bass, pad) of a loop whose length is exactly `bars` bars of four beats."""
-    mood = MOODS[s["mood"]]
-    beat = 60.0 / s["bpm"]
-    rnd = random.Random(s["name"])
-    lead, bass, pad = [], [], []
-    for bar in range(s["bars"]):
-        root, q = mood["chords"][bar % len(mood["chords"])]
-        third = 4 if q == "maj" else 3
-        tones = [root, root + third, root + 7, root + 12]
-        step = mood["step"]
-        t = 0.0
-        while t < 4 - 1e-9:
-            d = step * beat
-            if rnd.random() < 0.18 and bar % 4 != 3:
-                lead.append(["synth", f"{d:.4f}", "sine", "0", "vol", "0"])
-            else:
-                n = rnd.choice(tones) + (12 if s["mood"] != "calm" else 0)
-                lead.append(_tone(d, mood["lead"], f"{freq(n):.2f}", 0.006, d * 0.7))
-            t += step
-        for k in range(2):
-            d = 2 * beat
-            bass.append(_tone(d, "sine", f"{freq(root - 24 + (7 if k else 0)):.2f}", 0.01, d * 0.5))
-        d = 4 * beat
-        pad.append(["synth", f"{d:.4f}", "triangle", f"{freq(tones[0] - 12):.2f}", "triangle",
-                    f"{freq(tones[1] - 12):.2f}", "triangle", f"{freq(tones[2] - 12):.2f}",
-                    "fade", "q", f"{d * 0.25:.4f}", f"{d:.4f}", f"{d * 0.3:.4f}"])
-    return [_chain(lead), _chain(bass), _chain(pad)]
+def _f32(path):
+    return ["-t", "f32", "-r", str(RATE), "-c", "2", path]
+
+
+def render_score(s, tmp):
+    """The piece as a float file whose end runs on into its start: the tail that rings past the loop's end is
+    mixed onto the first seconds, as it would sound when the loop comes round."""
+    import midi
+    import score
+    path = os.path.join(HERE, s["score"])
+    with open(path, encoding="utf-8") as f:
+        sc = score.parse(f.read(), s["name"])
+    ev, end = score.events(sc)
+    tempo_us = round(60_000_000 / sc.tempo)
+    loop = end / midi.PPQ * tempo_us / 1e6
+    mid = os.path.join(tmp, "piece.mid")
+    midi.write(mid, ev, tempo_us, end + round(TAIL * 1e6 / tempo_us * midi.PPQ))
+    whole = os.path.join(tmp, "whole.f32")
+    render_midi(mid, whole, loop + TAIL)
+    frames = round(loop * RATE)
+    body, tail, folded = (os.path.join(tmp, n) for n in ("body.f32", "tail.f32", "loop.f32"))
+    sox = ["sox", "-R", "-D"]
+    subprocess.run(sox + _f32(whole) + _f32(body) + ["trim", "0", f"{frames}s"], check=True)
+    subprocess.run(sox + _f32(whole) + _f32(tail) + ["trim", f"{frames}s"], check=True)
+    subprocess.run(sox + ["-m", "-v", "1"] + _f32(body) + ["-v", "1"] + _f32(tail) + _f32(folded), check=True)
+    return folded
+
+
+def _peak(path):
+    stat = subprocess.run(["sox", path, "-n", "stat"], capture_output=True, text=True, check=True).stderr
+    return max(abs(float(re.search(r"Maximum amplitude:\s+(-?[\d.]+)", stat).group(1))),
+               abs(float(re.search(r"Minimum amplitude:\s+(-?[\d.]+)", stat).group(1))))
+
+
+def _encode_music(probe, gain, wav, out_mp3):
+    subprocess.run(["sox", "-R", "-D", probe, "-b", "16", wav, "gain", f"{gain:.3f}"], check=True)
+    # Joint stereo at lame's fast quality: three long pieces would otherwise add most of the asset build's time.
+    subprocess.run(["lame", "--quiet", "-b", "128", "-m", "j", "-q", "7", wav, out_mp3], check=True)
+
+
+def music_mp3(s, tmp, out_mp3):
+    """The loop at MUSIC_LUFS as the player hears it: the encoder takes some loudness off (about 0.4 dB at
+    128 kbit/s), so the level is measured again on the MP3 and set once more when it strayed."""
+    import loudness
+    folded = render_score(s, tmp)
+    probe = os.path.join(tmp, "probe.wav")
+    subprocess.run(["sox", "-R", "-D"] + _f32(folded) + ["-e", "floating-point", "-b", "32", probe], check=True)
+    gain = MUSIC_LUFS - loudness.integrated(probe)
+    wav = os.path.join(tmp, "music.wav")
+    _encode_music(probe, gain, wav, out_mp3)
+    off = MUSIC_LUFS - loudness.integrated(out_mp3)
+    if abs(off) > 0.1:
+        gain += off
+        _encode_music(probe, gain, wav, out_mp3)
+    peak = _peak(wav)
+    if peak > 10 ** (MUSIC_CEILING_DB / 20):
+        raise RuntimeError(f"{s['name']}: {gain:.1f} dB of gain to reach {MUSIC_LUFS} LUFS clips it (peak "
+                           f"{20 * math.log10(peak):.1f} dBFS); soften its loudest part in the score")
 
 
 def make(s, out_mp3):
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "out.wav")
         if s["kind"] == "music":
-            voices = []
-            for i, (args, vol) in enumerate(zip(music_parts(s), ("0.9", "0.7", "0.35"))):
-                v = os.path.join(tmp, f"v{i}.wav")
-                _sox(args + ["vol", vol], v)
-                voices.append(v)
-            subprocess.run(["sox", "-R", "-D", "-m"] + voices + [wav, "gain", "-n", str(MUSIC_PEAK_DB)], check=True,
-                           stderr=subprocess.PIPE)
+            music_mp3(s, tmp, out_mp3)
+            return
         else:
             raw = os.path.join(tmp, "raw.wav")
             _sox(sfx_args(s), raw)
