@@ -20,6 +20,7 @@ struct Sound {
     double endTime = 0;    // headless: engine time at which a non-looping sound ends
     double pausedAt = 0;   // headless: engine time of the pause
     bool paused = false;
+    float volume = 1.0f;
     AudioEngine::FinishCallback callback;
 };
 
@@ -114,6 +115,7 @@ int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
     Sound sound;
     sound.file = file;
     sound.loop = loop;
+    sound.volume = std::clamp(volume, 0.0f, 1.0f);
     if (e.headless) {
         sound.endTime = e.time + e.mixer.chunkSeconds(chunk);
     } else {
@@ -131,6 +133,7 @@ int AudioEngine::playMusic(const std::string& file, bool loop, float volume) {
     sound.file = file;
     sound.loop = loop;
     sound.music = true;
+    sound.volume = std::clamp(volume, 0.0f, 1.0f);
     if (e.headless) {
         const double length = e.mixer.streamSeconds(file);
         if (length < 0) return INVALID_AUDIO_ID;
@@ -182,6 +185,22 @@ void AudioEngine::resumeAll() {
 
 void AudioEngine::setFinishCallback(int id, FinishCallback callback) {
     if (Sound* s = find(id)) s->callback = std::move(callback);
+}
+
+void AudioEngine::setVolume(int id, float volume) {
+    Sound* s = find(id);
+    if (!s) return;
+    s->volume = std::clamp(volume, 0.0f, 1.0f);
+    if (s_engine->headless) return;
+    if (s->music)
+        s_engine->mixer.setMusicVolume(id, s->volume);
+    else
+        s_engine->mixer.setChannelVolume(s->channel, id, s->volume);
+}
+
+float AudioEngine::getVolume(int id) {
+    const Sound* s = find(id);
+    return s ? s->volume : -1.0f;
 }
 
 bool AudioEngine::preload(const std::string& file) { return isInitialized() && s_engine->mixer.chunk(file); }

@@ -45,6 +45,10 @@ public:
     static void resume(int id);
     static void resumeAll();
     static void setFinishCallback(int id, FinishCallback callback);
+    // 0 to 1 (clamped), for a sound already playing; the music and each effect have their own.
+    static void setVolume(int id, float volume);
+    // -1 for an id that is not playing.
+    static float getVolume(int id);
 
     // Decodes an effect ahead of its first play; false when it cannot be decoded.
     static bool preload(const std::string& file);

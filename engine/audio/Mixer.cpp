@@ -233,6 +233,18 @@ void Mixer::pauseMusic(int id, bool pause) {
         Mix_ResumeMusic();
 }
 
+void Mixer::setChannelVolume(int channel, int id, float volume) {
+    if (ownsChannel(channel, id)) Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+void Mixer::setMusicVolume(int id, float volume) {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_musicId != id) return;
+    }
+    Mix_VolumeMusic(static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
 std::vector<int> Mixer::takeFinished() {
     std::lock_guard<std::mutex> guard(m_lock);
     std::vector<int> out;

@@ -42,6 +42,8 @@ public:
     bool playMusic(int id, const std::string& file, bool loop, float volume);
     void haltMusic(int id);
     void pauseMusic(int id, bool pause);
+    void setChannelVolume(int channel, int id, float volume);
+    void setMusicVolume(int id, float volume);
 
     // Ids whose sound the mixer has ended (played out or halted) since the last call.
     std::vector<int> takeFinished();

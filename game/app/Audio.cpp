@@ -2,6 +2,8 @@
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
+
 #include "engine/audio/AudioEngine.h"
 #include "game/app/Dump.h"
 #include "game/progress/UserData.h"
@@ -12,6 +14,8 @@ namespace {
 constexpr int kMaxSounds = 4;
 
 bool valid(int id) { return id != AudioEngine::INVALID_AUDIO_ID; }
+
+float level(unsigned percent) { return static_cast<float>(percent) / 100.0f; }
 
 void releaseSound() {
     if (Audio::s_soundRef > 0) --Audio::s_soundRef;
@@ -42,7 +46,7 @@ void Audio::playMusic(const std::string& file, bool loop) {
     m_musicFile = file;
     m_musicId = AudioEngine::INVALID_AUDIO_ID;
     if (!m_musicOn) return;
-    const int id = AudioEngine::playMusic(file, loop, 1.0f);
+    const int id = AudioEngine::playMusic(file, loop, level(m_musicVolume));
     if (valid(id)) m_musicId = id;
 }
 
@@ -60,7 +64,7 @@ void Audio::resumeMusic() {
 
 void Audio::playSound(const std::string& file) {
     if (!m_soundOn || s_soundRef >= kMaxSounds) return;
-    const int id = AudioEngine::play2d(file, false, 1.0f);
+    const int id = AudioEngine::play2d(file, false, level(m_soundVolume));
     if (!valid(id)) return;
     ++s_soundRef;
     m_soundIds.push_back(id);
@@ -100,8 +104,18 @@ void Audio::applySwitches(unsigned music, unsigned sound) {
 
 void Audio::applyStoredSwitches() {
     const UserData* data = UserData::getInstance();
-    if (data) applySwitches(data->getMusic(), data->getSound());
+    if (!data) return;
+    setMusicVolume(data->getMusicVolume());
+    setSoundVolume(data->getSoundVolume());
+    applySwitches(data->getMusic(), data->getSound());
 }
+
+void Audio::setMusicVolume(unsigned percent) {
+    m_musicVolume = std::min(percent, 100u);
+    if (valid(m_musicId)) AudioEngine::setVolume(m_musicId, level(m_musicVolume));
+}
+
+void Audio::setSoundVolume(unsigned percent) { m_soundVolume = std::min(percent, 100u); }
 
 void Audio::cache(const std::string& file) { AudioEngine::preload(file); }
 
@@ -120,5 +134,7 @@ cJSON* Audio::dumpJson() const {
     cJSON_AddBoolToObject(audio, "music_playing",
                           valid(m_musicId) && AudioEngine::getState(m_musicId) == AudioEngine::AudioState::Playing);
     cJSON_AddNumberToObject(audio, "sound_ref", s_soundRef);
+    cJSON_AddNumberToObject(audio, "music_volume", m_musicVolume);
+    cJSON_AddNumberToObject(audio, "sound_volume", m_soundVolume);
     return audio;
 }

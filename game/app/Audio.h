@@ -30,7 +30,15 @@ public:
     bool isSoundOn() const { return m_soundOn; }
     // The switches from the stored "Music" and "Sound" values (anything but 0 is on).
     void applySwitches(unsigned music, unsigned sound);
+    // The switches and the volumes from the player data.
     void applyStoredSwitches();
+
+    // Percent, 0 to 100 (larger values count as 100): the music's level applies to the track playing at
+    // once, the effects' level to effects started from now on.
+    void setMusicVolume(unsigned percent);
+    void setSoundVolume(unsigned percent);
+    unsigned getMusicVolume() const { return m_musicVolume; }
+    unsigned getSoundVolume() const { return m_soundVolume; }
 
     void cache(const std::string& file);
 
@@ -39,7 +47,8 @@ public:
     const std::vector<int>& getSoundIds() const { return m_soundIds; }
 
     // The dump's `audio` object: `music` (the music file asked for, or null), `music_on`, `sound_on`,
-    // `playing` (the files of the effects playing, oldest first), and `music_playing`, `sound_ref`.
+    // `playing` (the files of the effects playing, oldest first), and `music_playing`, `sound_ref`,
+    // `music_volume`, `sound_volume` (percent).
     cJSON* dumpJson() const;
 
     // Effects playing now; never below 0.
@@ -53,6 +62,8 @@ private:
     std::vector<int> m_soundIds;  // started since the last stopSound, finished ones included
     bool m_musicOn = true;
     bool m_soundOn = true;
+    unsigned m_musicVolume = 100;
+    unsigned m_soundVolume = 100;
 
     static Audio* s_instance;
 };
