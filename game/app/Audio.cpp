@@ -119,6 +119,12 @@ void Audio::setSoundVolume(unsigned percent) { m_soundVolume = std::min(percent,
 
 void Audio::cache(const std::string& file) { AudioEngine::preload(file); }
 
+std::string Audio::comboSound(const std::string& file, int combo) {
+    if (combo < 2 || (file != "s_blow_3.mp3" && file != "s_blow_n.mp3")) return file;
+    const int step = combo < kComboSteps ? combo : kComboSteps;
+    return file.substr(0, file.size() - 4) + "_" + std::to_string(step) + ".mp3";
+}
+
 cJSON* Audio::dumpJson() const {
     cJSON* audio = cJSON_CreateObject();
     if (m_musicFile.empty())

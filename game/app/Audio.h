@@ -42,6 +42,12 @@ public:
 
     void cache(const std::string& file);
 
+    // The burst of a cleared group for the combo it raised: from the second combo on "s_blow_3.mp3" and
+    // "s_blow_n.mp3" climb a major scale ("s_blow_3_2.mp3" ... "s_blow_3_8.mp3", an octave up at the
+    // eighth and above). Every other file comes back unchanged.
+    static std::string comboSound(const std::string& file, int combo);
+    static constexpr int kComboSteps = 8;
+
     const std::string& getMusicFile() const { return m_musicFile; }
     int getMusicId() const { return m_musicId; }
     const std::vector<int>& getSoundIds() const { return m_soundIds; }

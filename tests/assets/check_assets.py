@@ -344,13 +344,17 @@ class Sounds(Built):
                 self.assertGreater(rms, 0.01, f"{s['name']} is near silent {at // rate} s in")
 
     def test_combo_pops_rise_in_pitch(self):
-        names = ["s_blow", "s_blow_1", "s_blow_2", "s_blow_3", "s_blow_n"]
-        pitch = []
-        for n in names:
-            r = subprocess.run(["sox", self.path(n + ".mp3"), "-n", "stat"], capture_output=True, text=True, check=True)
-            pitch.append(int(re.search(r"Rough\s+frequency:\s+(\d+)", r.stderr).group(1)))
-        self.assertEqual(pitch, sorted(pitch), dict(zip(names, pitch)))
-        self.assertEqual(len(set(pitch)), len(pitch), dict(zip(names, pitch)))
+        # the pops of one burst, and the group bursts as a combo climbs
+        for names in (["s_blow", "s_blow_1", "s_blow_2", "s_blow_3", "s_blow_n"],
+                      ["s_blow_3"] + ["s_blow_3_%d" % c for c in range(2, 9)],
+                      ["s_blow_n"] + ["s_blow_n_%d" % c for c in range(2, 9)]):
+            pitch = []
+            for n in names:
+                r = subprocess.run(["sox", self.path(n + ".mp3"), "-n", "stat"], capture_output=True, text=True,
+                                   check=True)
+                pitch.append(int(re.search(r"Rough\s+frequency:\s+(\d+)", r.stderr).group(1)))
+            self.assertEqual(pitch, sorted(pitch), dict(zip(names, pitch)))
+            self.assertEqual(len(set(pitch)), len(pitch), dict(zip(names, pitch)))
 
 
 class Levels(Built):

@@ -196,6 +196,19 @@ TEST_F(AudioSwitches, VolumesReachTheTrackPlayingAndTheEffectsStartedAfter) {
     EXPECT_FLOAT_EQ(AudioEngine::getVolume(audio->getMusicId()), 0.4f);
 }
 
+TEST_F(AudioSwitches, TheClearPopClimbsWithTheCombo) {
+    struct Case {
+        const char* file;
+        int combo;
+        const char* played;
+    };
+    for (const Case& c : {Case{"s_blow_3.mp3", 0, "s_blow_3.mp3"}, Case{"s_blow_3.mp3", 1, "s_blow_3.mp3"},
+                          Case{"s_blow_3.mp3", 2, "s_blow_3_2.mp3"}, Case{"s_blow_n.mp3", 5, "s_blow_n_5.mp3"},
+                          Case{"s_blow_3.mp3", 8, "s_blow_3_8.mp3"}, Case{"s_blow_n.mp3", 10, "s_blow_n_8.mp3"},
+                          Case{"s_glass.mp3", 4, "s_glass.mp3"}, Case{"s_blow_1.mp3", 4, "s_blow_1.mp3"}})
+        EXPECT_EQ(Audio::comboSound(c.file, c.combo), c.played) << c.file << " at combo " << c.combo;
+}
+
 TEST_F(AudioSwitches, DumpShowsTheMusicTheSwitchesAndTheEffectsPlaying) {
     auto dump = [&] {
         cJSON* json = audio->dumpJson();
