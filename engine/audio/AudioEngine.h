@@ -38,6 +38,14 @@ public:
     // Streams the file; a music track still playing ends as if stopped.
     static int playMusic(const std::string& file, bool loop = true, float volume = 1.0f);
 
+    // Music that changes without a cut. fadeOutMusic forgets the track at once, as stop() does (no
+    // callback), while the device lets it die away over `seconds`; a paused track stops at once.
+    static void fadeOutMusic(int id, double seconds);
+    // As playMusic, rising from silence over `seconds`. While a track is still dying away the new one
+    // waits for it (its id is valid from the start) and begins in the first update() after. Headless,
+    // where nothing is heard, it is playMusic.
+    static int fadeInMusic(const std::string& file, bool loop, float volume, double seconds);
+
     static void stop(int id);
     static void stopAll();
     static void pause(int id);

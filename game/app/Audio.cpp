@@ -12,6 +12,10 @@ using blib::AudioEngine;
 
 namespace {
 constexpr int kMaxSounds = 4;
+// Seconds: a track dies away and the next rises instead of cutting from one scene's music to the next.
+// The scene change's cloud covers about one second.
+constexpr double kFadeOut = 0.5;
+constexpr double kFadeIn = 0.8;
 
 bool valid(int id) { return id != AudioEngine::INVALID_AUDIO_ID; }
 
@@ -42,16 +46,16 @@ void Audio::destory_instance() {
 }
 
 void Audio::playMusic(const std::string& file, bool loop) {
-    if (valid(m_musicId) && !m_musicFile.empty()) AudioEngine::stop(m_musicId);
+    if (valid(m_musicId) && !m_musicFile.empty()) AudioEngine::fadeOutMusic(m_musicId, kFadeOut);
     m_musicFile = file;
     m_musicId = AudioEngine::INVALID_AUDIO_ID;
     if (!m_musicOn) return;
-    const int id = AudioEngine::playMusic(file, loop, level(m_musicVolume));
+    const int id = AudioEngine::fadeInMusic(file, loop, level(m_musicVolume), kFadeIn);
     if (valid(id)) m_musicId = id;
 }
 
 void Audio::stopMusic() {
-    if (valid(m_musicId)) AudioEngine::stop(m_musicId);
+    if (valid(m_musicId)) AudioEngine::fadeOutMusic(m_musicId, kFadeOut);
 }
 
 void Audio::pauseMusic() {

@@ -12,9 +12,10 @@ public:
     static Audio* getInstance();
     static void destory_instance();
 
-    // Stops the track before (if any), remembers `file` even while music is off, and plays it when on.
+    // Fades out the track before (if any), remembers `file` even while music is off, and plays it when on,
+    // fading in once the one before has died away.
     void playMusic(const std::string& file, bool loop);
-    // The id stays stored after a stop.
+    // Fades the track out; the id stays stored after a stop.
     void stopMusic();
     void pauseMusic();
     void resumeMusic();
