@@ -1,6 +1,8 @@
-"""Sound effects and music loops, synthesised with sox and encoded with lame.
+"""Sound effects and music, encoded with lame.
 
-sox runs with -R (repeatable noise and dither) so the same manifest gives the same bytes.
+Effects are sox synthesis, General MIDI instruments played by FluidSynth (an entry's "gm" notes), or both
+mixed; music is rendered from the scores in music/. sox runs with -R (repeatable noise and dither) and the
+renderer's settings are pinned, so the same manifest gives the same bytes.
 """
 import math
 import os
@@ -109,15 +111,15 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # Every renderer setting that could change a sample is given, so that one machine always writes the same bytes:
 # the sample clock drives the MIDI player, one thread, the whole soundfont loaded up front, float output
 # (no dither noise).
-FLUIDSYNTH = ["fluidsynth", "-q", "-n", "-i", "-r", str(RATE), "-R", "1", "-C", "1", "-g", "0.4",
+FLUIDSYNTH = ["fluidsynth", "-q", "-n", "-i", "-r", str(RATE), "-g", "0.4",
               "-o", "synth.cpu-cores=1", "-o", "player.timing-source=sample", "-o", "synth.dynamic-sample-loading=0",
               "-o", "synth.polyphony=256", "-T", "raw", "-O", "float"]
 
 
 def render_midi(mid, out_f32, seconds):
     """Stereo 32-bit float samples of the MIDI file, exactly `seconds` long (silence pads a short render)."""
-    subprocess.run(FLUIDSYNTH + ["-F", out_f32, SOUNDFONT, mid], check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.PIPE)
+    subprocess.run(FLUIDSYNTH + ["-R", "1", "-C", "1", "-F", out_f32, SOUNDFONT, mid], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     frames = round(seconds * RATE)
     have = os.path.getsize(out_f32) // 8
     with open(out_f32, "r+b") as f:
@@ -188,15 +190,88 @@ def music_mp3(s, tmp, out_mp3):
                            f"{20 * math.log10(peak):.1f} dBFS); soften its loudest part in the score")
 
 
-def make(s, out_mp3):
+SLOT = 1.5  # seconds between the effects' notes in the one render they share; longer than any effect
+
+
+def _key(freq):
+    return round(69 + 12 * math.log2(freq / 440))
+
+
+def _gm_notes(s):
+    """An effect's instrument notes, [program or "drums", key or "pop", velocity, start ms, length ms]; "pop"
+    is the key nearest the effect's (combo-raised) pop frequency, "pop+4" a major third above it."""
+    f = s["freq"] * 2 ** (COMBO_STEPS[s["combo"] - 1] / 12) if "combo" in s else s.get("freq", 440)
+    for program, key, velocity, start, length in s["gm"]:
+        if isinstance(key, str):
+            base, _, up = key.partition("+")
+            key = _key(f) + (int(up) if up else 0)
+        yield program, key, velocity, start, length
+
+
+def render_gm_layers(sounds, tmp):
+    """The instrument layer of every effect that has one, from a single FluidSynth run (the soundfont loads
+    once): each effect's notes sit in a slot of their own, dry, and are cut out again. {name: wav path}."""
+    import midi
+    layered = [s for s in sounds if s["kind"] == "sfx" and "gm" in s]
+    if not layered:
+        return {}
+    channels, events = {}, []
+    for i, s in enumerate(layered):
+        for program, key, velocity, start, length in _gm_notes(s):
+            if program == "drums":
+                ch = 9
+            else:
+                if program not in channels:
+                    channels[program] = next(c for c in range(16) if c != 9 and c not in channels.values())
+                    events.append(midi.program(channels[program], program))
+                ch = channels[program]
+            tick = round((i * SLOT + start / 1000) * 2 * midi.PPQ)  # 120 beats a minute: a beat is 0.5 s
+            events.extend(midi.note(tick, round(length / 1000 * 2 * midi.PPQ), ch, key, velocity))
+    mid, whole = os.path.join(tmp, "effects.mid"), os.path.join(tmp, "effects.f32")
+    midi.write(mid, events, 500_000, round(len(layered) * SLOT * 2 * midi.PPQ))
+    # Dry: no reverb or chorus, so that no effect rings into the next one's slot.
+    subprocess.run(FLUIDSYNTH + ["-R", "0", "-C", "0", "-F", whole, SOUNDFONT, mid], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    out = {}
+    for i, s in enumerate(layered):
+        wav = os.path.join(tmp, s["name"] + ".gm.wav")
+        ms = s.get("ms") or 350
+        subprocess.run(["sox", "-R", "-D"] + _f32(whole) + ["-e", "floating-point", "-b", "32", wav,
+                        "remix", "1,2", "trim", f"{round(i * SLOT * RATE)}s", f"{round(ms / 1000 * RATE)}s"],
+                       check=True)
+        out[s["name"]] = wav
+    return out
+
+
+def sfx_wav(s, tmp, wav, gm_layer=None):
+    """The effect at SFX_PEAK_DB: the synthesised layer, the instrument layer or both mixed, then a soft
+    start and a fade to its end so that a cut-off note never clicks."""
+    layers = []
+    if "preset" in s:
+        synth = os.path.join(tmp, "synth.wav")
+        _sox(sfx_args(s), synth)
+        layers.append((synth, s.get("synth_level", 1.0)))
+    if gm_layer:
+        layers.append((gm_layer, s.get("gm_level", 1.0)))
+    raw = os.path.join(tmp, "raw.wav")
+    if len(layers) == 1:
+        subprocess.run(["sox", "-R", "-D", layers[0][0], "-e", "floating-point", "-b", "32", raw], check=True)
+    else:
+        mix = []
+        for path, level in layers:
+            mix += ["-v", str(level), path]
+        subprocess.run(["sox", "-R", "-D", "-m"] + mix + ["-c", "1", "-e", "floating-point", "-b", "32", raw],
+                       check=True)
+    length = float(subprocess.run(["soxi", "-D", raw], capture_output=True, text=True, check=True).stdout)
+    subprocess.run(["sox", "-R", "-D", raw, "-b", "16", wav, "fade", "q", "0.003", f"{length:.4f}",
+                    f"{length * 0.45:.4f}", "gain", "-n", str(SFX_PEAK_DB)], check=True, stderr=subprocess.PIPE)
+
+
+def make(s, out_mp3, gm_layer=None):
     with tempfile.TemporaryDirectory() as tmp:
-        wav = os.path.join(tmp, "out.wav")
         if s["kind"] == "music":
             music_mp3(s, tmp, out_mp3)
             return
-        else:
-            raw = os.path.join(tmp, "raw.wav")
-            _sox(sfx_args(s), raw)
-            subprocess.run(["sox", "-R", "-D", raw, wav, "gain", "-n", str(SFX_PEAK_DB)], check=True,
-                           stderr=subprocess.PIPE)
+        wav = os.path.join(tmp, "out.wav")
+        sfx_wav(s, tmp, wav, gm_layer)
         subprocess.run(["lame", "--quiet", "-b", "128", "-m", "m", wav, out_mp3], check=True)
