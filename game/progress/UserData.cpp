@@ -26,7 +26,8 @@ constexpr KeyInfo kKeys[UserData::kScalarCount] = {
     {"LastSignTime", 0},   {"IsFirstShare", 0},
     {"IsOnClickStage", 1}, {"IsUseOfProps", 1},
     {"IsBuyProps", 1},     {"IsUnlockTheProps", 1},
-    {"MaxScore", 0},
+    {"MaxScore", 0},       {"MusicVolume", 100},
+    {"SoundVolume", 100},
 };
 constexpr size_t kLockCount = 3;
 
@@ -90,7 +91,7 @@ void UserData::registerHandlers() {
 }
 
 void UserData::loadAll() {
-    // The write-backs of the scalar loaders go into one commit instead of 23.
+    // The write-backs of the scalar loaders go into one commit instead of one each.
     StoreTransaction transaction;
     for (auto& [name, loader] : m_loaders) loader();
 }

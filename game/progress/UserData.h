@@ -47,8 +47,10 @@ public:
         IsBuyProps,
         IsUnlockTheProps,
         MaxScore,
+        MusicVolume,
+        SoundVolume,
     };
-    static constexpr size_t kScalarCount = 23;
+    static constexpr size_t kScalarCount = 25;
     static const char* keyName(Key key);
     static unsigned keyDefault(Key key);
 
@@ -114,6 +116,11 @@ public:
     void setIsUnlockTheProps(unsigned v) { setValue(Key::IsUnlockTheProps, v); }
     unsigned getMaxScore() const { return getValue(Key::MaxScore); }
     void setMaxScore(unsigned v) { setValue(Key::MaxScore, v); }
+    // Percent, 0 to 100, beside the on/off switches (a volume of 0 with the switch on plays silently).
+    unsigned getMusicVolume() const { return getValue(Key::MusicVolume); }
+    void setMusicVolume(unsigned v) { setValue(Key::MusicVolume, v); }
+    unsigned getSoundVolume() const { return getValue(Key::SoundVolume); }
+    void setSoundVolume(unsigned v) { setValue(Key::SoundVolume, v); }
 
     // 0 for a type outside Line..Through.
     unsigned getItemCnt(ItemType type) const;
