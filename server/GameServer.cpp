@@ -109,9 +109,10 @@ void GameServer::verifyCoupon(const httplib::Request& req, httplib::Response& re
         return;
     }
     const std::string devId = req.get_param_value("devId");
-    if (devId.empty() || devId.size() > CouponStore::kMaxDeviceIdBytes) {
+    if (devId.empty() || devId.size() > CouponStore::kMaxDeviceIdBytes || devId.find('\0') != std::string::npos) {
         res.status = 400;
-        res.set_content("devId must have 1 to " + std::to_string(CouponStore::kMaxDeviceIdBytes) + " bytes\n",
+        res.set_content("devId must have 1 to " + std::to_string(CouponStore::kMaxDeviceIdBytes) +
+                            " bytes and no zero byte\n",
                         "text/plain");
         return;
     }
