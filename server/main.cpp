@@ -2,9 +2,7 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -29,7 +27,8 @@ namespace {
 
 const char* const kUsage =
     "usage:\n"
-    "  blib-server --port P --db DB [--host ADDR] [--clock T]  [--db-pool N]\n"
+    "  blib-server --port P --db DB [--host ADDR] [--clock T] [--workers N] [--queue N]\n"
+    "      [--db-pool N] [--access-log stderr|off]\n"
     "      serve on ADDR:P (default 127.0.0.1; P 0 picks a free port); --clock T (or BLIB_SERVER_CLOCK=T)\n"
     "      answers every /now with T and judges expiry at T\n"
     "  blib-server --db DB coupon add CODE --kind K [--uses N] [--expires EPOCH] --reward TYPE:NUM ...\n"
@@ -66,7 +65,10 @@ struct Options {
     std::string host = "127.0.0.1";
     std::optional<int> port;
     std::optional<int64_t> clock;
+    int workers = 16;
+    int queued = 512;
     int dbPool = 8;
+    bool accessLog = true;
     std::vector<std::string> rest;  // the command after the options
 };
 
@@ -167,7 +169,12 @@ int couponImport(CouponStore& store, const std::vector<std::string>& args) {
 
 int serve(CouponStore& store, const Options& o) {
     const std::optional<int64_t> fixed = o.clock;
-    GameServer server(store, [fixed] { return fixed ? *fixed : static_cast<int64_t>(std::time(nullptr)); });
+    blib::server::HttpServer::Limits limits;
+    limits.workers = o.workers;
+    limits.queued = o.queued;
+    GameServer server(
+        store, [fixed] { return fixed ? *fixed : static_cast<int64_t>(std::time(nullptr)); }, limits,
+        o.accessLog ? stderr : nullptr);
 
     // SIGINT and SIGTERM stop the server from a thread of their own (stop() is not signal-safe).
     sigset_t stopSignals;
@@ -185,16 +192,12 @@ int serve(CouponStore& store, const Options& o) {
     std::printf("blib-server listening on http://%s:%d\n", o.host.c_str(), port);
     std::fflush(stdout);
 
-    std::atomic<bool> listenEnded{false};
     std::thread stopper([&] {
         int sig = 0;
         sigwait(&stopSignals, &sig);
-        // A stop() before the accept loop runs would be lost.
-        while (!listenEnded && !server.isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         server.stop();
     });
     const bool ok = server.listen();
-    listenEnded = true;
     // Wakes the stopper if listen() ended on its own.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
@@ -222,10 +225,22 @@ int main(int argc, char** argv) {
         } else if (a == "--port" && hasValue) {
             o.port = number<int>(argv[++i]);
             if (!o.port || *o.port < 0 || *o.port > 65535) return usage("--port takes 0 to 65535");
+        } else if (a == "--workers" && hasValue) {
+            auto v = number<int>(argv[++i]);
+            if (!v || *v < 1 || *v > 1024) return usage("--workers takes 1 to 1024");
+            o.workers = *v;
+        } else if (a == "--queue" && hasValue) {
+            auto v = number<int>(argv[++i]);
+            if (!v || *v < 1 || *v > 100000) return usage("--queue takes 1 to 100000");
+            o.queued = *v;
         } else if (a == "--db-pool" && hasValue) {
             auto v = number<int>(argv[++i]);
             if (!v || *v < 1 || *v > 1024) return usage("--db-pool takes 1 to 1024");
             o.dbPool = *v;
+        } else if (a == "--access-log" && hasValue) {
+            const std::string v = argv[++i];
+            if (v != "off" && v != "stderr") return usage("--access-log takes stderr or off");
+            o.accessLog = v == "stderr";
         } else if (a == "--clock" && hasValue) {
             o.clock = number<int64_t>(argv[++i]);
             if (!o.clock || *o.clock < 0) return usage("--clock takes seconds since the epoch");

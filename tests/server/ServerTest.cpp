@@ -335,6 +335,20 @@ TEST_P(ServerTest, ExportAndImportMoveCouponsWithTheirRedemptions) {
     EXPECT_EQ(runServerCommand({"--db", tmp.path() + "/fourth.db", "coupon", "list"}).out, "");
 }
 
+TEST_P(ServerTest, ProbesTellAliveFromReady) {
+    ServerProcess server(db());
+    ASSERT_TRUE(server.started());
+    EXPECT_EQ(get(server.port(), "/healthz").status, 200);
+    EXPECT_EQ(get(server.port(), "/readyz").status, 200);
+    if (pg) {
+        // The database goes away under a running server: still alive, no longer ready, and back when it is.
+        pg->drop();
+        EXPECT_EQ(get(server.port(), "/healthz").status, 200);
+        EXPECT_EQ(get(server.port(), "/readyz").status, 503);
+        EXPECT_EQ(get(server.port(), couponTarget("d", "X")).status, 503);
+    }
+}
+
 TEST_P(ServerTest, ADatabaseThatCannotBeOpenedIsNamed) {
     const std::string missing = pg ? pg->url() + "_missing" : tmp.path() + "/no/such/folder/server.db";
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--db", missing, "coupon", "list"},
