@@ -3,7 +3,8 @@
 # scratch folder, listening on a free loopback port and a socket in that folder, trust logins for the
 # superuser "blib" on loopback only), runs the server tests against it, and stops and removes it at the end.
 # PostgreSQL refuses to run as root: as root, the cluster runs as the user "nobody". Exits 77 (CTest's
-# "skipped") only when PostgreSQL's own programs are not installed (scripts/install-deps installs them).
+# "skipped") only when PostgreSQL's own programs are not installed (scripts/install-deps installs them), and
+# fails then instead when BLIB_REQUIRE_POSTGRES=1 (CI sets it).
 set -u
 tests=$1; shift
 bindir=
@@ -15,6 +16,7 @@ if [[ -z $bindir ]] && command -v initdb >/dev/null && command -v pg_ctl >/dev/n
 fi
 if [[ -z $bindir ]]; then
   echo "run-postgres-tests: SKIPPED: no initdb/pg_ctl (Debian's postgresql package; scripts/install-deps installs it)"
+  [[ ${BLIB_REQUIRE_POSTGRES:-} == 1 ]] && exit 1
   exit 77
 fi
 
