@@ -108,6 +108,9 @@ std::unique_ptr<Conn> connect(const std::string& path, int busyMs, std::string* 
     }
     sqlite3_busy_timeout(conn->db, busyMs);
     conn->exec("PRAGMA foreign_keys=ON");
+    // In WAL mode NORMAL loses no commit when the process dies, only (the last few) when the machine
+    // loses power; FULL syncs the disk on every redemption, which under load costs more than the rest.
+    conn->exec("PRAGMA synchronous=NORMAL");
     return conn;
 }
 
