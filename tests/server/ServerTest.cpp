@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <ctime>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +236,59 @@ TEST_P(ServerTest, InstancesSharingOneDatabaseNeverOverspend) {
     std::size_t devices = 0;
     for (std::size_t at = 0; (at = exported.out.find("\"dev_id\":", at)) != std::string::npos; ++at) ++devices;
     EXPECT_EQ(devices, 6u) << exported.out;
+}
+
+// An instance killed (SIGKILL) in the middle of redemptions: every accepted reply has its redemption in
+// the database, every redemption there is one use spent, and the only redemptions nobody heard of are
+// those of requests that got no reply.
+TEST_P(ServerTest, AKilledInstanceLosesAndDoublesNothing) {
+    addCoupon(db(), {"MANY", "--kind", "many", "--uses", "1000000", "--reward", "8:1"});
+    ServerProcess a(db()), b(db()), c(db());
+    ASSERT_TRUE(a.started() && b.started() && c.started());
+    const std::vector<int> ports{a.port(), b.port(), c.port()};
+    constexpr int kClients = 12, kEach = 60;
+    std::atomic<int> acceptedSoFar{0};
+    std::vector<std::vector<std::string>> accepted(kClients), unanswered(kClients);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kClients; ++t)
+        threads.emplace_back([&, t] {
+            httplib::Client cli("127.0.0.1", ports[static_cast<std::size_t>(t) % ports.size()]);
+            cli.set_keep_alive(true);
+            cli.set_read_timeout(15, 0);
+            for (int n = 0; n < kEach; ++n) {
+                const std::string dev = "k" + std::to_string(t) + "-" + std::to_string(n);
+                auto res = cli.Get(couponTarget(dev, "MANY").c_str());
+                if (!res) {
+                    unanswered[static_cast<std::size_t>(t)].push_back(dev);
+                } else if (res->body.rfind(R"({"state":0,)", 0) == 0) {
+                    accepted[static_cast<std::size_t>(t)].push_back(dev);
+                    ++acceptedSoFar;
+                }
+            }
+        });
+    // Once the load is well under way (bounded: the clients end on their own).
+    for (int i = 0; i < 2000 && acceptedSoFar < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(b.stop(SIGKILL), 128 + SIGKILL);
+    for (auto& th : threads) th.join();
+
+    std::set<std::string> heard, lost;
+    for (const auto& v : accepted) heard.insert(v.begin(), v.end());
+    for (const auto& v : unanswered) lost.insert(v.begin(), v.end());
+    EXPECT_GT(heard.size(), 100u);
+    const auto exported = runServerCommand({"--db", db(), "coupon", "export"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    std::set<std::string> stored;
+    for (std::size_t at = 0; (at = exported.out.find("\"dev_id\":\"", at)) != std::string::npos;) {
+        at += 10;
+        stored.insert(exported.out.substr(at, exported.out.find('"', at) - at));
+    }
+    for (const std::string& d : heard) EXPECT_TRUE(stored.count(d)) << d << " was accepted but not stored";
+    for (const std::string& d : stored)
+        EXPECT_TRUE(heard.count(d) || lost.count(d)) << d << " was stored but answered otherwise";
+    const auto leftAt = exported.out.find("\"uses_left\":");
+    ASSERT_NE(leftAt, std::string::npos);
+    EXPECT_EQ(1000000 - std::stol(exported.out.substr(leftAt + 12)), static_cast<long>(stored.size()));
+    std::printf("accepted %zu, stored %zu, without a reply %zu\n", heard.size(), stored.size(), lost.size());
 }
 
 TEST_P(ServerTest, CouponAdministration) {
