@@ -33,6 +33,32 @@ CREATE TABLE redemption(
   at BIGINT NOT NULL,
   PRIMARY KEY(dev_id, kind)
 );
+-- One redemption as one statement, so that the coupon's row is locked only from its UPDATE to the commit
+-- and never across a round trip to a server. 0 claimed; 1 no use left; 2 this device holds a coupon of
+-- the kind (this one or another); 3 no such code.
+CREATE FUNCTION blib_claim(p_code BYTEA, p_dev BYTEA, p_at BIGINT) RETURNS INTEGER LANGUAGE plpgsql AS $$
+DECLARE
+  k BYTEA;
+BEGIN
+  SELECT kind INTO k FROM coupon WHERE code = p_code;
+  IF NOT FOUND THEN
+    RETURN 3;
+  END IF;
+  BEGIN
+    INSERT INTO redemption(dev_id, kind, code, at) VALUES (p_dev, k, p_code, p_at) ON CONFLICT DO NOTHING;
+    IF NOT FOUND THEN
+      RETURN 2;
+    END IF;
+    UPDATE coupon SET uses_left = uses_left - 1 WHERE code = p_code AND uses_left > 0;
+    IF NOT FOUND THEN
+      RAISE EXCEPTION 'no use left' USING ERRCODE = 'BL001';  -- takes the INSERT back
+    END IF;
+    RETURN 0;
+  EXCEPTION WHEN SQLSTATE 'BL001' THEN
+    RETURN 1;
+  END;
+END
+$$;
 )sql",
 };
 static_assert(sizeof kMigrations / sizeof kMigrations[0] == CouponStore::kSchemaVersion);
@@ -44,12 +70,7 @@ const char* const kFindCoupon =
     "SELECT c.uses_left, c.expires, r.code IS NOT NULL, coalesce(r.code = $1::bytea, false), "
     "(SELECT string_agg(w.type || ':' || w.num, ',' ORDER BY w.idx) FROM coupon_reward w WHERE w.code = c.code) "
     "FROM coupon c LEFT JOIN redemption r ON r.dev_id = $2::bytea AND r.kind = c.kind WHERE c.code = $1::bytea";
-const char* const kClaim =
-    "WITH used AS (UPDATE coupon SET uses_left = uses_left - 1 WHERE code = $1::bytea AND uses_left > 0 "
-    "RETURNING kind), "
-    "noted AS (INSERT INTO redemption(dev_id, kind, code, at) SELECT $2::bytea, kind, $1::bytea, $3::bigint "
-    "FROM used ON CONFLICT DO NOTHING RETURNING 1) "
-    "SELECT (SELECT count(*) FROM used), (SELECT count(*) FROM noted)";
+const char* const kClaim = "SELECT blib_claim($1::bytea, $2::bytea, $3::bigint)";
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
@@ -406,25 +427,20 @@ std::optional<CouponStore::Redemption> PgCouponStore::redeem(const std::string& 
     if (!claimable) return failed();
     if (!*claimable) return verdict;
 
-    Transaction tx(*c);
-    if (!tx.begin()) return failed();
     Result claim = c->run(kClaim, Params().bytes(code).bytes(deviceId).number(now));
     if (!succeeded(claim)) return failed();
-    const bool used = integer(claim.get(), 0, 0) == 1;
-    const bool noted = integer(claim.get(), 0, 1) == 1;
-    if (used && noted) {
-        if (!tx.commit()) return failed();
+    const int64_t got = integer(claim.get(), 0, 0);
+    if (got == 0) {
         verdict.state = ACCEPTED;
         return verdict;
     }
-    tx.rollback();
     // Another request got there first: of this device (this code, a repeat, or another of its kind),
     // or of another device taking the last use. The verdict is what the database says now.
     verdict.rewards.clear();
     const std::optional<bool> again = look();
     if (!again) return failed();
     if (*again) {
-        verdict.state = used ? SAME_KIND : USED_UP;
+        verdict.state = got == 1 ? USED_UP : got == 2 ? SAME_KIND : NO_SUCH_CODE;
         verdict.rewards.clear();
     }
     return verdict;

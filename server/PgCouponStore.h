@@ -8,11 +8,12 @@
 namespace blib::server {
 
 // The coupons in PostgreSQL, shared by any number of server processes. Codes, kinds and device ids are
-// kept as bytea, so that they match byte for byte as in SQLite, whatever their encoding. A redemption
-// claims its use with one conditional UPDATE and its kind for the device with one INSERT ... ON CONFLICT
-// DO NOTHING, in one transaction at READ COMMITTED: a row lock makes concurrent claims on one coupon
-// take turns, each re-checking "uses_left > 0" on the row as the one before left it, and the primary key
-// of (device, kind) lets only one of a device's racing claims insert.
+// kept as bytea, so that they match byte for byte as in SQLite, whatever their encoding. A redemption is
+// one call of the function blib_claim (made with the tables), at READ COMMITTED: it notes the device's
+// kind with INSERT ... ON CONFLICT DO NOTHING, which lets only one of a device's racing claims through,
+// then spends a use with one conditional UPDATE (taking the note back when none is left). The coupon's
+// row lock makes concurrent claims take turns, each re-checking "uses_left > 0" on the row as the one
+// before left it.
 class PgCouponStore final : public CouponStore {
 public:
     static std::unique_ptr<CouponStore> open(const std::string& url, const Options& options, std::string* error);
