@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -230,7 +231,9 @@ TEST_F(ConnectionTest, AccessLogIsOneJsonObjectPerRequestWithoutQueries) {
             EXPECT_TRUE(cJSON_IsNumber(cJSON_GetObjectItem(o.get(), key))) << key << " in " << line;
         paths.push_back(cJSON_GetObjectItem(o.get(), "path")->valuestring);
     }
-    EXPECT_EQ(paths, (std::vector<std::string>{"/verify_coupon", "/odd\xEF\xBF\xBD\"path", "/now"}));
+    // A line is written once the reply has gone, so lines of requests close together may swap.
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"/now", "/odd\xEF\xBF\xBD\"path", "/verify_coupon"}));
 }
 
 // A file made before the tables had a version opens as version 1 with everything in it; one made by a
