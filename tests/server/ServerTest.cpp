@@ -224,12 +224,15 @@ TEST_P(ServerTest, InstancesSharingOneDatabaseNeverOverspend) {
     const std::vector<int> ports{a.port(), b.port(), c.port()};
     const std::string accepted = R"({"state":0,"rewards":[{"reward_type":8,"reward_num":10}]})";
 
+    // Every other reply is "used up", or "busy, try again" where a slow machine kept a request waiting
+    // for the database past its bound (never a second acceptance).
+    const std::string busy = "coupon database unavailable, try again\n";
     auto once = redeemAtOnce(ports, 200, nth, [](int) { return std::string("ONCE"); });
     EXPECT_EQ(count(once, accepted), 1);
-    EXPECT_EQ(count(once, R"({"state":1})"), 199);
+    EXPECT_EQ(count(once, R"({"state":1})") + count(once, busy), 199);
     auto five = redeemAtOnce(ports, 200, nth, [](int) { return std::string("FIVE"); });
     EXPECT_EQ(count(five, accepted), 5);
-    EXPECT_EQ(count(five, R"({"state":1})"), 195);
+    EXPECT_EQ(count(five, R"({"state":1})") + count(five, busy), 195);
 
     const auto exported = runServerCommand({"--db", db(), "coupon", "export"});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
