@@ -89,10 +89,11 @@ TEST_F(CouponTest, AnAcceptedCodeCreditsItsRewardsOnce) {
     EXPECT_EQ(flying, 3);
     EXPECT_TRUE(Pages::getInstance()->isOpened(PAGE_CDKEY)) << "the player closes the page";
 
-    // The same code again: used up, the tip says so, nothing is credited.
-    redeem("A&B C");
+    // Another coupon of the same kind: refused, the tip says so, nothing is credited. (The same code again
+    // is answered with the same rewards, for a game that lost the first reply: the server's tests.)
+    redeem("SPRING");
     Helper::unregEventListener(this, 0);
-    EXPECT_EQ(tipsShowing("tip_coupon_used"), 1);
+    EXPECT_EQ(tipsShowing("tip_samecoupons"), 1);
     EXPECT_EQ(data()->getCoin(), coins + 100);
     EXPECT_EQ(data()->getCoverCount(), cover + 2);
 }
