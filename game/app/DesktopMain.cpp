@@ -289,6 +289,12 @@ int desktopMain(int argc, char** argv) {
     });
     director->run(o.frames);
     int code = scripted ? script.exitCode() : 0;
+    // The lines never run held nothing: a run cut short by --frames, a signal or the game quitting fails.
+    if (scripted && !script.isAborted() && !script.isFinished()) {
+        std::fprintf(stderr, "%s: the run ended before the script did; it stopped at this line\n",
+                     script.stoppedAt().c_str());
+        code = 1;
+    }
     // The frame stays in the view's target after the loop: this is the last frame drawn.
     if (!o.screenshot.empty() && !(sdlView && sdlView->saveScreenshot(o.screenshot))) {
         std::fprintf(stderr, "blib: could not write the screenshot %s\n", o.screenshot.c_str());

@@ -174,6 +174,12 @@ bool ScriptRunner::check(const Line& l, std::string& why) const {
     return false;
 }
 
+std::string ScriptRunner::stoppedAt() const {
+    if (m_waiting && m_current) return where(*m_current);
+    if (m_next < m_lines.size()) return where(m_lines[m_next]);
+    return {};
+}
+
 std::string ScriptRunner::where(const Line& line) const { return m_name + ":" + std::to_string(line.number); }
 
 void ScriptRunner::beforeFrame() {

@@ -28,6 +28,9 @@ public:
     int exitCode() const { return m_failed ? 1 : 0; }
     // An until that timed out ends the run at once.
     bool isAborted() const { return m_aborted; }
+    // "FILE:LINE" of the line being run or next to run, for a run that ended before the script did;
+    // empty when the script is finished.
+    std::string stoppedAt() const;
 
     std::function<bool(const std::string& path)> onShot;  // writes a screenshot
     std::function<void(bool on)> onNet;                    // switches the network type
