@@ -18,6 +18,7 @@
 #include "game/progress/Net.h"
 #include "game/progress/UserData.h"
 #include "game/screens/PageItem.h"
+#include "game/screens/PageShareChooser.h"
 #include "game/screens/PageShared.h"
 #include "game/screens/PageSign.h"
 #include "game/screens/TutorialMgr.h"
@@ -124,6 +125,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     LaunchTimes::step("effect frames (fight sheet)");
     cn::sharesdk::C2DXShareSDK::open(blib::host::Settings::current().shareAppKey.c_str(), false);
     blib::host::ShareKitDesktop::setToastHandler(PageShared::showToast);
+    blib::host::ShareKitDesktop::setChooser([](std::function<void(int)> chosen) {
+        if (!PageShareChooser::show(chosen)) chosen(-1);
+    });
     initPlatformConfig();
     installShutdownHooks();
     LaunchTimes::step("sharing, platform, shutdown hooks");
