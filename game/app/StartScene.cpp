@@ -11,6 +11,7 @@
 #include "engine/widgets/Button.h"
 #include "game/app/Audio.h"
 #include "game/app/Dump.h"
+#include "game/app/PageQuitGame.h"
 #include "game/app/SdkCall.h"
 #include "game/progress/Hosts.h"
 #include "game/progress/UserData.h"
@@ -195,7 +196,14 @@ void Start::clickAbout(blib::Ref*) {
 
 void Start::clickMoreGame(blib::Ref*) { SdkCall::viewMoreGames(); }
 
-void Start::clickClose(blib::KeyCode, void*) {
+void Start::clickClose(blib::KeyCode key, void*) {
+    // Only the back key asks to leave (Escape on desktop); any other key typed here is not a request to quit.
+    if (key != blib::KeyCode::BACK && key != blib::KeyCode::ESCAPE) return;
+    // Back again while a quit question is up takes it back.
+    if (auto* shown = getChildByName<PageQuitGame*>(PageQuitGame::kName)) {
+        shown->onClickNo(nullptr);
+        return;
+    }
     SdkCall::exit([this] {
         if (metaIsOne("logo_type")) {
             HomeRoutes::showQuitPage(this);
