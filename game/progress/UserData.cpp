@@ -30,13 +30,10 @@ constexpr KeyInfo kKeys[UserData::kScalarCount] = {
 };
 constexpr size_t kLockCount = 3;
 
-// One transaction around a group of record writes.
-struct StoreTransaction {
-    blib::KeyValueStore* store = blib::KeyValueStore::getInstance();
-    StoreTransaction() { store->beginTransaction(); }
-    ~StoreTransaction() { store->commitTransaction(); }
-};
 }  // namespace
+
+UserData::Transaction::Transaction() { blib::KeyValueStore::getInstance()->beginTransaction(); }
+UserData::Transaction::~Transaction() { blib::KeyValueStore::getInstance()->commitTransaction(); }
 
 UserData* UserData::s_instance = nullptr;
 
@@ -91,12 +88,12 @@ void UserData::registerHandlers() {
 
 void UserData::loadAll() {
     // The write-backs of the scalar loaders go into one commit instead of 23.
-    StoreTransaction transaction;
+    Transaction transaction;
     for (auto& [name, loader] : m_loaders) loader();
 }
 
 void UserData::saveAll() {
-    StoreTransaction transaction;
+    Transaction transaction;
     for (auto& [name, saver] : m_savers) saver();
 }
 

@@ -60,6 +60,16 @@ public:
     static UserData* getInstance();
     static void destory_instance();
 
+    // Groups the record writes made while it lives into one commit of the store, so that they survive a
+    // crash together or not at all (nested ones join the outer one).
+    class Transaction final {
+    public:
+        Transaction();
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+    };
+
     void loadAll();
     // Every record, in one transaction of the store.
     void saveAll();
