@@ -26,7 +26,7 @@ constexpr KeyInfo kKeys[UserData::kScalarCount] = {
     {"LastSignTime", 0},   {"IsFirstShare", 0},
     {"IsOnClickStage", 1}, {"IsUseOfProps", 1},
     {"IsBuyProps", 1},     {"IsUnlockTheProps", 1},
-    {"MaxScore", 0},
+    {"MaxScore", 0},       {"LastShareDay", 0},
 };
 constexpr size_t kLockCount = 3;
 

@@ -47,8 +47,9 @@ public:
         IsBuyProps,
         IsUnlockTheProps,
         MaxScore,
+        LastShareDay,
     };
-    static constexpr size_t kScalarCount = 23;
+    static constexpr size_t kScalarCount = 24;
     static const char* keyName(Key key);
     static unsigned keyDefault(Key key);
 
@@ -124,6 +125,9 @@ public:
     void setIsUnlockTheProps(unsigned v) { setValue(Key::IsUnlockTheProps, v); }
     unsigned getMaxScore() const { return getValue(Key::MaxScore); }
     void setMaxScore(unsigned v) { setValue(Key::MaxScore, v); }
+    // The local day number on which the share bonus was last paid (0: never).
+    unsigned getLastShareDay() const { return getValue(Key::LastShareDay); }
+    void setLastShareDay(unsigned v) { setValue(Key::LastShareDay, v); }
 
     // 0 for a type outside Line..Through.
     unsigned getItemCnt(ItemType type) const;

@@ -184,7 +184,7 @@ void PageSign::addShareButton() {
     image->setCascadeOpacityEnabled(true);
     m_share->setOpacity(0);
     m_share->runAction(blib::FadeIn::create(1.0f));
-    if (UserData::getInstance()->getIsFirstShare() == 0)
+    if (PageShared::isBonusDue())
         if (auto* hint = Helper::addSpine("e_shared.json", "e_shared.atlas", image)) {
             hint->setName("iconSp");
             hint->setPosition(s.width / 2, s.height + 10);

@@ -79,11 +79,11 @@ TEST_F(UserDataTest, FirstRunGivesDefaultsAndWritesEveryScalar) {
     EXPECT_EQ(ud->getMaxScore(), 0u);
     for (unsigned i = 0; i < 3; ++i) EXPECT_FALSE(ud->getLockStates(i));
 
-    // Exactly the 23 scalar records; the structured ones wait for their first change.
+    // Exactly the 24 scalar records; the structured ones wait for their first change.
     std::set<std::string> names;
     for (size_t i = 0; i < UserData::kScalarCount; ++i)
         names.insert(okname(UserData::keyName(UserData::Key(i))));
-    ASSERT_EQ(names.size(), 23u);
+    ASSERT_EQ(names.size(), 24u);
     auto kept = store()->names();
     EXPECT_EQ(std::set<std::string>(kept.begin(), kept.end()), names);
     for (size_t i = 0; i < UserData::kScalarCount; ++i) {
@@ -203,7 +203,7 @@ TEST_F(UserDataTest, StageEntriesAndItems) {
     ud->setItemCnt(UserData::ItemType(6), 9);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(ud->getItemCnt(UserData::ItemType(i)), i == UserData::Bomb ? 4u : 0u);
-    EXPECT_EQ(store()->names().size(), 26u);
+    EXPECT_EQ(store()->names().size(), UserData::kScalarCount + 3);
     EXPECT_EQ(fresh()->getBombCount(), 4u);
 }
 
@@ -241,7 +241,7 @@ TEST_F(UserDataTest, SaveAllRewritesEveryRecordInOneTransaction) {
     store()->remove(okname("Coin"));
     store()->remove(okname(UserData::kLockStatesRecord));
     ud->saveAll();
-    EXPECT_EQ(store()->names().size(), 26u);
+    EXPECT_EQ(store()->names().size(), UserData::kScalarCount + 3);
     EXPECT_FALSE(store()->inTransaction());
     EXPECT_EQ(ud->load_<int>("Coin", -1), 100);
 }
