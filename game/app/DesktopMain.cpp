@@ -28,7 +28,9 @@
 #include "game/app/NativeEntry.h"
 #include "game/app/ProbeScene.h"
 #include "game/app/ScriptRunner.h"
+#include "game/app/StartScene.h"
 #include "game/battle/BattleEntry.h"
+#include "game/screens/Home.h"
 #include "host/HostApp.h"
 #include "host/Settings.h"
 
@@ -86,9 +88,10 @@ bool parseUnsigned(const char* s, uint64_t& out) {
 int parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        // The next word is this option's value, unless it is the next option itself ("--data-dir --frames 30").
         auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) return nullptr;
             (void)what;
+            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) return nullptr;
             return argv[++i];
         };
         uint64_t n = 0;
@@ -109,13 +112,15 @@ int parseOptions(int argc, char** argv, Options& o) {
             if (!parseUnsigned(value("N"), n) || n > 0xFFFFFFFFull) return usageError("--seed needs a 32-bit number");
             o.seed = static_cast<uint32_t>(n);
         } else if (a == "--level") {
-            if (!parseUnsigned(value("N"), n) || n == 0 || n > 0xFFFF) return usageError("--level needs a stage number");
+            if (!parseUnsigned(value("N"), n) || n == 0 || n > 0xFFFFFFFFull) return usageError("--level needs a stage number");
             o.level = static_cast<unsigned>(n);
         } else if (a == "--clock") {
             const char* v = value("T");
             char* end = nullptr;
             double t = v ? std::strtod(v, &end) : 0;
-            if (!v || *end) return usageError("--clock needs seconds since the epoch");
+            // The game keeps times and day numbers in 32 unsigned bits.
+            if (!v || !*v || *end || !(t >= 0 && t <= 4294967295.0))
+                return usageError("--clock needs seconds since the epoch, 0 to 4294967295");
             o.clock = t;
         } else if (a == "--window") {
             const char* v = value("WxH");
@@ -233,8 +238,10 @@ int desktopMain(int argc, char** argv) {
     std::signal(SIGTERM, onStopSignal);
 
     std::unique_ptr<GameApplication> app(blibNativeStart(nullptr, nullptr));
-    Java_co_fennick_blib_ConnectivityBroadcastReceiver_nativeNetworkTypeChanged(nullptr, nullptr,
-                                                                                 host::Settings::current().networkType);
+    const int networkType = host::Settings::current().networkType;
+    const std::optional<bool> scriptNet = script.leadingNet();
+    Java_co_fennick_blib_ConnectivityBroadcastReceiver_nativeNetworkTypeChanged(
+        nullptr, nullptr, scriptNet ? (*scriptNet ? std::max(1, networkType) : 0) : networkType);
     app->initGLContextAttrs();
     auto* director = Director::getInstance();
     director->setView(view.get());
@@ -263,10 +270,15 @@ int desktopMain(int argc, char** argv) {
     // --level N: straight into a stage, as its entry dialog's "go" would take the player there.
     if (o.level) {
         if (!BattleEntry::hasStage(*o.level)) {
-            std::fprintf(stderr, "blib: the map has no stage %u\n", *o.level);
+            std::fprintf(stderr, "blib: there is no stage %u on the map\n", *o.level);
             return 2;
         }
-        BattleEntry::start(*o.level);
+        // Leaving the level lands on the home map, over the start scene, as after a level begun there.
+        BattleEntry::start(*o.level, [] {
+            auto* d = Director::getInstance();
+            d->replaceScene(Start::scene());
+            d->pushScene(Home::scene(nullptr));
+        });
     }
     if (o.testScene == "bubbles") director->replaceScene(BubbleGallery::create());
     if (o.gallery) director->replaceScene(GalleryScene::create());

@@ -66,6 +66,9 @@ public:
     static std::string serverUrl();
 
     // Both requests use 5 s to connect and 5 s to read; tests shorten them.
+    // Requests handed to the HTTP client since launch (the dump's "net.sent").
+    static unsigned sentCount();
+
     static void setTimeouts(blib::HttpClient::Timeouts timeouts);
     static blib::HttpClient::Timeouts timeouts();
 
