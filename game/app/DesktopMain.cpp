@@ -31,6 +31,7 @@
 #include "game/app/StartScene.h"
 #include "game/battle/BattleEntry.h"
 #include "game/screens/Home.h"
+#include "host/EmbeddedServer.h"
 #include "host/HostApp.h"
 #include "host/Settings.h"
 
@@ -181,6 +182,27 @@ bool loadSettings(const Options& o, const std::string& resourceRoot) {
     return true;
 }
 
+// With no `server_url` (and no BLIB_SERVER_URL) the game runs the reference server itself, so that the
+// clock, the sign-in and coupons work out of the box.
+void startEmbeddedServer(const Options& o, host::EmbeddedServer& server) {
+    auto& settings = host::Settings::current();
+    if (!settings.serverUrl.empty()) return;
+    auto* files = FileUtils::getInstance();
+    host::EmbeddedServer::Options so;
+    so.binary = executableDir() + "/blib-server";
+    so.database = files->getWritablePath() + "server.db";
+    // A run on a set clock gets a server on the same clock.
+    if (o.clock) so.clock = static_cast<long long>(*o.clock);
+    std::string error;
+    if (!server.start(so, error)) {
+        std::fprintf(stderr, "blib: no game server (%s); the clock, sign-in and coupons work offline only\n",
+                     error.c_str());
+        return;
+    }
+    settings.serverUrl = server.url();
+    if (settings.shareUrl.empty()) settings.shareUrl = server.url();
+}
+
 volatile std::sig_atomic_t s_stopRequested = 0;
 void onStopSignal(int) { s_stopRequested = 1; }
 
@@ -205,6 +227,10 @@ int desktopMain(int argc, char** argv) {
     files->setDefaultResourceRoots({resourceRoot});
     files->setWritablePath(writableDir(o));
     if (!loadSettings(o, resourceRoot)) return 2;
+
+    // Started before any thread of ours exists (it forks); ended when this function returns.
+    host::EmbeddedServer server;
+    startEmbeddedServer(o, server);
 
     if (o.headless) Clock::setMode(Clock::Mode::Virtual);
     if (o.clock) Clock::setDeviceTime(*o.clock);
