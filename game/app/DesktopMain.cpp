@@ -225,7 +225,21 @@ int desktopMain(int argc, char** argv) {
     const std::string resourceRoot = o.resources.empty() ? executableDir() + "/Resources" : o.resources;
     auto* files = FileUtils::getInstance();
     files->setDefaultResourceRoots({resourceRoot});
-    files->setWritablePath(writableDir(o));
+    const std::string dataDir = writableDir(o);
+    {
+        // A folder the player named must be usable; the default one may fail (the game then runs on a
+        // store that reads what it can and says so).
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        const char* env = std::getenv("BLIB_DATA_DIR");
+        const bool named = !o.dataDir.empty() || (env && *env);
+        if (named && !std::filesystem::is_directory(dataDir)) {
+            std::fprintf(stderr, "blib: the data folder %s cannot be used: %s\n", dataDir.c_str(),
+                         std::filesystem::exists(dataDir) ? "it is not a folder" : ec ? ec.message().c_str() : "it cannot be made");
+            return 2;
+        }
+    }
+    files->setWritablePath(dataDir);
     if (!loadSettings(o, resourceRoot)) return 2;
 
     // Started before any thread of ours exists (it forks); ended when this function returns.

@@ -11,6 +11,7 @@
 #include "game/app/LaunchTimes.h"
 #include "game/app/LogoLayer.h"
 #include "game/app/SdkCall.h"
+#include "game/app/StoreNotice.h"
 #include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
 #include "game/progress/Hosts.h"
@@ -115,6 +116,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     Pages::create_instance();
     UserData::create_instance();
     UserData::getInstance()->loadAll();
+    StoreNotice::checkAtLaunch();
     TutorialMgr::create_instance();
     LaunchTimes::step("singletons, player data");
 

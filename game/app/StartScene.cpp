@@ -13,6 +13,7 @@
 #include "game/app/Dump.h"
 #include "game/app/PageQuitGame.h"
 #include "game/app/SdkCall.h"
+#include "game/app/StoreNotice.h"
 #include "game/progress/Hosts.h"
 #include "game/progress/UserData.h"
 #include "game/screens/Home.h"
@@ -138,6 +139,9 @@ bool Start::init() {
     }
 
     s_useShared = true;
+
+    // Said once, on the first page the player sees.
+    StoreNotice::showPendingOn(this);
 
     auto* keys = blib::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](blib::KeyCode key, void* event) { clickClose(key, event); };

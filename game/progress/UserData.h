@@ -72,6 +72,9 @@ public:
     };
 
     void loadAll();
+    // True when the last loadAll found records and could decipher none of them (the store's keys changed):
+    // they stay untouched, and nothing is written for the rest of the session.
+    bool recordsUnreadable() const { return m_unreadable; }
     // Every record, in one transaction of the store.
     void saveAll();
     void execSaveHandler_(const char* name);
@@ -178,6 +181,11 @@ private:
     std::vector<bool> m_lockStates;
     std::map<std::string, std::function<void()>> m_loaders;
     std::map<std::string, std::function<void()>> m_savers;
+    // What the last loadAll met: records stored, records that did not decipher, records to write back.
+    unsigned m_present = 0;
+    unsigned m_undecodable = 0;
+    std::vector<const char*> m_writeBacks;
+    bool m_unreadable = false;
 
     static UserData* s_instance;
 };

@@ -24,6 +24,9 @@ check 2 "--clock needs seconds" "$blib" "${h[@]}" --clock 99999999999 --frames 1
 check 2 "--clock needs seconds" "$blib" "${h[@]}" --clock nan --frames 1
 check 2 "there is no stage 99999" "$blib" "${h[@]}" --level 99999 --frames 1
 check 2 "--data-dir needs a value" "$blib" --headless --data-dir --frames 30
+touch "$work/a-file"
+check 2 "cannot be used: it is not a folder" "$blib" --headless --data-dir "$work/a-file" --frames 1
+check 2 "cannot be used" "$blib" --headless --data-dir "$work/a-file/below" --frames 1
 check 2 "is a folder, not a script" "$blib" "${h[@]}" --script "$work/folder"
 check 2 "wait needs a time of 0 to 86400 seconds" "$blib" "${h[@]}" --script "$work/huge-wait.txt"
 check 0 "usage: blib-sim" "$sim" --help
