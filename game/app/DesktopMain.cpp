@@ -27,6 +27,7 @@
 #include "game/app/LaunchTimes.h"
 #include "game/app/NativeEntry.h"
 #include "game/app/ProbeScene.h"
+#include "game/app/ResourceCheck.h"
 #include "game/app/ScriptRunner.h"
 #include "game/app/StartScene.h"
 #include "game/battle/BattleEntry.h"
@@ -223,6 +224,11 @@ int desktopMain(int argc, char** argv) {
     }
 
     const std::string resourceRoot = o.resources.empty() ? executableDir() + "/Resources" : o.resources;
+    if (const std::string problem = ResourceCheck::check(resourceRoot); !problem.empty()) {
+        std::fprintf(stderr, "blib: %s\n", problem.c_str());
+        return 2;
+    }
+    LaunchTimes::step("resource check");
     auto* files = FileUtils::getInstance();
     files->setDefaultResourceRoots({resourceRoot});
     const std::string dataDir = writableDir(o);
