@@ -14,7 +14,7 @@ namespace {
 // The coupon address went into a 511-byte buffer on the phone.
 constexpr std::size_t kMaxCouponUrl = 510;
 
-blib::HttpClient::Timeouts s_timeouts{5000, 5000};
+blib::HttpClient::Timeouts s_timeouts = Net::kDefaultTimeouts;
 unsigned s_sent = 0;
 
 }  // namespace
