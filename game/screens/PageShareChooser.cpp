@@ -13,11 +13,14 @@ namespace {
 // Above every page of the scene, below the engine's notification node.
 constexpr int kChooserZ = 1000;
 
-void addText(blib::Node* parent, const char* text, float size, const blib::Vec2& at) {
+// A text wider than `maxWidth` is drawn smaller, so that it stays on its button.
+void addText(blib::Node* parent, const char* text, float size, const blib::Vec2& at, float maxWidth) {
     blib::Label* label = blib::Label::createWithSystemFont(text, "DejaVu Sans Bold", size);
     if (!label) return;
     label->enableOutline({60, 30, 10, 255}, 2);
     label->setPosition(at);
+    const float width = label->getContentSize().width;
+    if (width > maxWidth) label->setScale(maxWidth / width);
     parent->addChild(label, 5);
 }
 
@@ -27,7 +30,7 @@ void addChoice(PageShareChooser* page, blib::Node* panel, const char* frame, con
     blib::Node* image = button->getRendererNormal();
     if (!image) image = button;
     const blib::Size s = image->getContentSize();
-    addText(image, text, 26, {s.width / 2, s.height / 2});
+    addText(image, text, 26, {s.width / 2, s.height / 2}, s.width - 24);
 }
 }  // namespace
 
@@ -55,7 +58,7 @@ bool PageShareChooser::build() {
     veil->setOpacity(150);
     blib::Node* panel = Helper::addNode(this, {win.width / 2, win.height / 2});
     Helper::addSpr9(panel, "dialog_1", {120, 120, 1, 1}, {500, 520}, {0, 0});
-    addText(panel, "Share with your friends", 30, {0, 200});
+    addText(panel, "Share with your friends", 30, {0, 200}, 440);
     addChoice(this, panel, "bt_1", "WeChat chat", 0, 90);
     addChoice(this, panel, "bt_1", "WeChat timeline", 1, -30);
     addChoice(this, panel, "bt_6", "Cancel", -1, -150);
