@@ -359,11 +359,6 @@ void PageStageEnter::showLifeTip(const std::string& text, std::function<void()> 
 }
 
 void PageStageEnter::leaveForLevel() {
-    UserData* data = UserData::getInstance();
-    if (data->getLifeTimer() == 0 && data->getLifeCur() != 0) {
-        data->setLifeCur(data->getLifeCur() - 1);
-        Helper::fireEvent(EVT_LIVES_CHANGED);
-    }
     Helper::enterNotificationNode();
     const blib::Size win = blib::Director::getInstance()->getWinSize();
     blib::SkeletonAnimation* cloud = Helper::addSpine("e_cloud.json", "e_cloud.atlas", nullptr);
@@ -397,7 +392,15 @@ void PageStageEnter::buildStage(blib::SkeletonAnimation* cloud) {
 
 // Without a board (a stage the table does not hold) the cloud opens again over the map.
 void PageStageEnter::onStageBuilt(Stage* stage, blib::SkeletonAnimation* cloud) {
-    if (stage) Pages::getInstance()->pushScene(Battle::scene(stage, true));
+    if (stage) {
+        // The life goes once there is a level to play: a stage that cannot be built costs nothing.
+        UserData* data = UserData::getInstance();
+        if (data->getLifeTimer() == 0 && data->getLifeCur() != 0) {
+            data->setLifeCur(data->getLifeCur() - 1);
+            Helper::fireEvent(EVT_LIVES_CHANGED);
+        }
+        Pages::getInstance()->pushScene(Battle::scene(stage, true));
+    }
     Pages::getInstance()->hideLoading();
     if (cloud) {
         cloud->setCompleteListener([this, cloud](blib::TrackEntry*) { onCloudClosed(cloud); });
