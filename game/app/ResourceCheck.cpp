@@ -39,6 +39,13 @@ bool looksLikeJson(const std::string& bytes) {
     return ok;
 }
 
+// Stages, configuration files and the settings are data that designers and tests swap for their own, and
+// each has a reader that refuses what it cannot hold: their size is theirs to change.
+bool replaceableData(const fs::path& path) {
+    const std::string ext = path.extension().string();
+    return ext == ".stage" || ext == ".cfg" || path.filename() == "settings.json";
+}
+
 // Empty when the file reads as its kind; else why not.
 std::string contentProblem(const fs::path& path, const std::string& ext, std::uintmax_t size) {
     if (ext == ".png") return looksLikePng(path, size) ? "" : "is not a whole PNG picture";
@@ -69,7 +76,7 @@ std::string ResourceCheck::check(const std::string& root) {
         std::error_code ec;
         const auto actual = fs::file_size(path, ec);
         if (ec) return "the resource " + name + " is missing from " + root;
-        if (actual != size)
+        if (actual != size && !replaceableData(path))
             return "the resource " + name + " is damaged (" + std::to_string(actual) + " bytes, the build made " +
                    std::to_string(size) + ")";
         if (std::string why = contentProblem(path, path.extension().string(), actual); !why.empty())

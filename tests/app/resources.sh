@@ -35,6 +35,11 @@ out=$("$blib" --headless --frames 5 --data-dir "$work/data-empty" --resources "$
 if [[ $code -ne 2 || $out != *"has no resources.manifest"* ]]; then
   echo "FAIL empty folder: exit $code, output: $out" >&2; failures=$((failures + 1))
 fi
+# A stage of another size (a designer's or a test's own) is data with a reader of its own: it launches.
+cp -rs "$resources" "$work/own-stage"
+(cd "$work/own-stage" && cp --remove-destination "$(readlink -f 2.stage)" 1.stage)
+"$blib" --headless --frames 5 --data-dir "$work/data-own-stage" --resources "$work/own-stage" ||
+  { echo "FAIL: a swapped stage file was refused" >&2; failures=$((failures + 1)); }
 # The untouched copy launches.
 cp -rs "$resources" "$work/whole"
 "$blib" --headless --frames 5 --data-dir "$work/data-whole" --resources "$work/whole" ||
