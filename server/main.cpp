@@ -36,7 +36,8 @@ const char* const kUsage =
     "  blib-server --db DB coupon list\n"
     "  blib-server --db DB coupon export [FILE]    every coupon with its redemptions, one JSON line each\n"
     "  blib-server --db DB coupon import [FILE]    what export wrote, into DB (all or nothing)\n"
-    "  DB is a SQLite file (made if missing) or postgresql://USER@HOST:PORT/DATABASE\n";
+    "  DB is a SQLite file (made if missing) or postgresql://USER@HOST:PORT/DATABASE\n"
+    "  blib-server --help | --version\n";
 
 int usage(const std::string& why) {
     std::fprintf(stderr, "blib-server: %s\n%s", why.c_str(), kUsage);
@@ -217,6 +218,9 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("blib-server %s\n", BLIB_VERSION);
             return 0;
         } else if (a == "--db" && hasValue) {
             o.db = argv[++i];

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# command-line.sh BLIB SIM STAGEC: command lines each tool must refuse or answer, with their exit codes and
+# command-line.sh BLIB SIM STAGEC SERVER: command lines each tool must refuse or answer, with their exit codes and
 # the words their output must hold.
 set -u
-blib=$1; sim=$2; stagec=$3
+blib=$1; sim=$2; stagec=$3; server=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/data" "$work/folder"
@@ -35,6 +35,7 @@ check 0 "usage: blib" "$blib" --help
 check 0 "blib " "$blib" --version
 check 0 "blib-sim " "$sim" --version
 check 0 "blib-stagec " "$stagec" --version
+check 0 "blib-server " "$server" --version
 [[ -z $(ls -A "$work/folder") ]] || { echo "FAIL: something was written into the script folder" >&2; failures=$((failures + 1)); }
 [[ ! -e ./--frames ]] || { echo "FAIL: a folder named --frames was made" >&2; failures=$((failures + 1)); }
 exit $((failures > 0))
