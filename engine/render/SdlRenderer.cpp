@@ -25,6 +25,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int frameWidth, int frameHeight
                                                                                  static_cast<float>(frameHeight)) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name) m_name = info.name;
+    // The GL renderers keep their context current on this thread.
+    if (m_name == "opengl" || m_name == "opengles2")
+        m_glFlush = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
     if (SDL_RenderTargetSupported(renderer)) {
         m_frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
         if (m_frame) {
@@ -90,10 +93,18 @@ void SdlRenderer::endFrame() {
     m_clipStack.clear();
     applyClip();
     m_lastDrawCalls = m_drawCalls;
+    m_drawnSincePresent = true;
 }
 
 void SdlRenderer::presentFrame(bool toWindow) {
-    if (!toWindow) return;
+    const bool drawn = m_drawnSincePresent;
+    m_drawnSincePresent = false;
+    if (!toWindow) {
+        if (!drawn) return;
+        SDL_RenderFlush(m_renderer);
+        if (m_glFlush) m_glFlush();
+        return;
+    }
     if (m_frame) {
         setTarget(nullptr);
         SDL_RenderCopy(m_renderer, m_frame, nullptr, nullptr);

@@ -36,7 +36,9 @@ public:
 
     void beginFrame() override;
     void endFrame() override;
-    // Copies the finished frame to the window (when `toWindow`) and presents it.
+    // Copies the finished frame to the window (when `toWindow`) and presents it. Offscreen, a drawn frame
+    // is handed to the driver instead: nothing else would ever flush it, and the driver would keep every
+    // frame's work queued (memory grows, and freeing a texture then waits for all of it).
     void presentFrame(bool toWindow);
 
     void setDesignResolution(Size design);
@@ -104,6 +106,8 @@ private:
     SDL_Texture* m_batchTexture = nullptr;
     SDL_BlendMode m_batchBlend = SDL_BLENDMODE_BLEND;
     int m_drawCalls = 0, m_lastDrawCalls = 0;
+    bool m_drawnSincePresent = false;
+    void (*m_glFlush)() = nullptr;  // the GL renderers' glFlush, null on the others
 };
 
 }  // namespace blib
