@@ -186,9 +186,18 @@ void Director::drawFrame(double dt) {
     m_gameTime += dt;
     applyPendingScene();
     m_scheduler->update(static_cast<float>(dt));
-    if (!m_drawOnDemand) drawScene();
+    if (!m_drawOnDemand && sceneChanged()) drawScene();
     AutoreleasePool::current().clear();
     ++m_totalFrames;
+}
+
+bool Director::sceneChanged() {
+    Renderer* r = getRenderer();
+    if (!r || !r->keepsUnchangedFrames()) return true;
+    r->beginProbe();
+    if (m_runningScene) m_runningScene->visit(r, AffineTransform::identity(), false);
+    if (m_notificationNode) m_notificationNode->visit(r, AffineTransform::identity(), false);
+    return r->endProbe();
 }
 
 bool Director::drawScene() {

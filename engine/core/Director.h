@@ -111,6 +111,7 @@ private:
         Scene* scene;  // retained while queued; null for a pop
     };
     void queueChange(SceneOp op, Scene* scene);
+    bool sceneChanged();
     void applyPendingScene();
 
     std::unique_ptr<Scheduler> m_scheduler;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,15 @@ public:
     // frame's work queued (memory grows, and freeing a texture then waits for all of it).
     void presentFrame(bool toWindow);
 
+    // In a window the last picture stays on screen: a frame that would draw exactly what the last one
+    // drew (same textures, geometry, colours, clips and layers) is neither drawn nor presented.
+    void setKeepUnchangedFrames(bool on) { m_keepUnchanged = on; }
+    bool keepsUnchangedFrames() const override { return m_keepUnchanged; }
+    void beginProbe() override;
+    bool endProbe() override;
+    // The window lost its picture (exposed, resized): the next frame is drawn whatever it holds.
+    void invalidateFrame() { m_invalid = true; }
+
     void setDesignResolution(Size design);
     Size getFrameSize() const { return Size(static_cast<float>(m_width), static_cast<float>(m_height)); }
     float getFitScale() const { return m_scale; }
@@ -77,9 +87,16 @@ public:
     const std::string& name() const { return m_name; }
     // Geometry calls made in the last frame (a measure of batching).
     int getDrawCalls() const { return m_lastDrawCalls; }
+    // Frames drawn so far (frames found unchanged are not).
+    uint64_t getFramesDrawn() const { return m_framesDrawn; }
 
 private:
     void flush();
+    void mix(uint64_t word) {
+        m_hash = (m_hash ^ word) * 0x100000001b3ull;
+        m_hash ^= m_hash >> 29;
+    }
+    void mix(float f);
     void setTarget(SDL_Texture* target);
     void applyClip();
     SDL_Texture* layerTexture(size_t depth);
@@ -107,6 +124,11 @@ private:
     SDL_BlendMode m_batchBlend = SDL_BLENDMODE_BLEND;
     int m_drawCalls = 0, m_lastDrawCalls = 0;
     bool m_drawnSincePresent = false;
+    // The frame walk without drawing: a hash of everything the frame would draw.
+    bool m_keepUnchanged = false, m_probing = false, m_invalid = true;
+    uint64_t m_hash = 0, m_lastHash = 0;
+    size_t m_probeLayers = 0;
+    uint64_t m_framesDrawn = 0;  // layers pushed in the walk
     void (*m_glFlush)() = nullptr;  // the GL renderers' glFlush, null on the others
 };
 

@@ -32,7 +32,9 @@ Texture2D* Texture2D::createWithSurface(SDL_Surface* surface, const std::string&
                             : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (rgba != surface) SDL_FreeSurface(surface);
     if (!rgba) return nullptr;
+    static uint64_t s_serials = 0;
     auto* t = new Texture2D();
+    t->m_serial = ++s_serials;
     t->m_surface = rgba;
     t->m_width = rgba->w;
     t->m_height = rgba->h;

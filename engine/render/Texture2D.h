@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Ref.h"
@@ -24,6 +25,8 @@ public:
     int getPixelsHigh() const { return m_height; }
     Size getContentSize() const { return Size(static_cast<float>(m_width), static_cast<float>(m_height)); }
     const std::string& getKey() const { return m_key; }
+    // Unique over the process's life (an address may be reused by a later texture; this never is).
+    uint64_t serial() const { return m_serial; }
     // RGBA32 pixels, `width * 4` bytes per row, top row first.
     const SDL_Surface* getSurface() const { return m_surface; }
     Color4B pixelAt(int x, int y) const;
@@ -41,6 +44,7 @@ private:
     SDL_Surface* m_surface = nullptr;
     int m_width = 0, m_height = 0;
     std::string m_key;
+    uint64_t m_serial = 0;
     SDL_Renderer* m_owner = nullptr;
     SDL_Texture* m_gpu = nullptr;
     SDL_Texture* m_gpuGrey = nullptr;
