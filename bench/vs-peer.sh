@@ -2,8 +2,10 @@
 # blib side by side with Frozen Bubble (Debian's frozen-bubble) on one Xvfb, runs interleaved, every
 # figure as min / median / max over the runs. The rows are the ones docs/performance.md keeps.
 #
-#   bench/vs-peer.sh [BUILD_DIR] [RUNS]      (defaults: build 3)
+#   bench/vs-peer.sh [BUILD_DIR] [RUNS] [BASELINE_BUILD_DIR]     (defaults: build 3, no baseline)
 #
+# With a baseline build (another checkout's build tree) its blib runs interleaved with the others too and
+# gets a column of its own: before and after under the same load.
 # Needs a built tree (blib, blib-sim, bench/board/bench_board and Resources). The set-up below installs
 # frozen-bubble and the X tools when they are missing (through sudo when not root); the game itself does
 # not need them, so they stay out of scripts/install-deps.
@@ -11,6 +13,8 @@ set -euo pipefail
 
 BUILD=$(cd "${1:-build}" && pwd)
 RUNS=${2:-3}
+BASE=${3:+$(cd "$3" && pwd)}
+AIMING=$(cd "$(dirname "$0")" && pwd)/scripts/aiming.txt
 SETTLE=${SETTLE:-6}    # seconds a program gets to reach the screen being measured
 MEASURE=${MEASURE:-5}  # seconds of CPU sampled there
 FB=/usr/games/frozen-bubble
@@ -26,8 +30,10 @@ if ((${#need[@]})); then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
         -o DPkg::Lock::Timeout=300 "${need[@]}" >/dev/null
 fi
-for f in blib blib-sim bench/board/bench_board; do
-    [[ -x $BUILD/$f ]] || { echo "vs-peer: $BUILD/$f is missing: build the tree first" >&2; exit 2; }
+for b in "$BUILD" ${BASE:+"$BASE"}; do
+    for f in blib blib-sim bench/board/bench_board; do
+        [[ -x $b/$f ]] || { echo "vs-peer: $b/$f is missing: build the tree first" >&2; exit 2; }
+    done
 done
 
 WORK=$(mktemp -d)
@@ -112,13 +118,13 @@ launch() {
 # frames W H FRAMES1 FRAMES2 [ARGS...]: a headless blib drawing every frame; wall ms and CPU ms per frame
 # from the difference of two run lengths (so that the launch drops out), and the frame rate.
 frames() {
-    local size=$1 n1=$2 n2=$3
-    shift 3
+    local bin=$1 size=$2 n1=$3 n2=$4
+    shift 4
     local a b
     a=$(cd "$WORK" && rm -rf d && BLIB_DRAW_EVERY_FRAME=1 /usr/bin/time -f "%e %U %S" \
-        "$BUILD/blib" --headless --window "$size" --data-dir d --frames "$n1" "$@" 2>&1 >/dev/null | tail -1)
+        "$bin/blib" --headless --window "$size" --data-dir d --frames "$n1" "$@" 2>&1 >/dev/null | tail -1)
     b=$(cd "$WORK" && rm -rf d && BLIB_DRAW_EVERY_FRAME=1 /usr/bin/time -f "%e %U %S" \
-        "$BUILD/blib" --headless --window "$size" --data-dir d --frames "$n2" "$@" 2>&1 >/dev/null | tail -1)
+        "$bin/blib" --headless --window "$size" --data-dir d --frames "$n2" "$@" 2>&1 >/dev/null | tail -1)
     awk -v a="$a" -v b="$b" -v n="$((n2 - n1))" 'BEGIN {
         split(a, x, " "); split(b, y, " ");
         w = (y[1] - x[1]) * 1000 / n; c = (y[2] + y[3] - x[2] - x[3]) * 1000 / n;
@@ -128,10 +134,10 @@ frames() {
 # The same without BLIB_DRAW_EVERY_FRAME: what a scripted test or a bot pays for a frame.
 sim_frames() {
     local a b
-    a=$(cd "$WORK" && rm -rf d && /usr/bin/time -f "%e %U %S" "$BUILD/blib" --headless --window 540x960 \
-        --data-dir d --level 1 --frames 400 2>&1 >/dev/null | tail -1)
-    b=$(cd "$WORK" && rm -rf d && /usr/bin/time -f "%e %U %S" "$BUILD/blib" --headless --window 540x960 \
-        --data-dir d --level 1 --frames 2400 2>&1 >/dev/null | tail -1)
+    a=$(cd "$WORK" && rm -rf d && /usr/bin/time -f "%e %U %S" "$1/blib" --headless --window 540x960 \
+        --data-dir d --level 1 --script "$AIMING" --frames 400 2>&1 >/dev/null | tail -1)
+    b=$(cd "$WORK" && rm -rf d && /usr/bin/time -f "%e %U %S" "$1/blib" --headless --window 540x960 \
+        --data-dir d --level 1 --script "$AIMING" --frames 2400 2>&1 >/dev/null | tail -1)
     awk -v a="$a" -v b="$b" 'BEGIN { split(a, x, " "); split(b, y, " ");
         printf "%.3f %.3f\n", (y[1] - x[1]) * 1000 / 2000, (y[2] + y[3] - x[2] - x[3]) * 1000 / 2000 }'
 }
@@ -139,7 +145,7 @@ sim_frames() {
 # bot STAGE RUNS: complete levels per CPU-second of blib-sim.
 bot() {
     local out cpu
-    out=$(/usr/bin/time -f "TIME %U %S" "$BUILD/blib-sim" --stage "$1" --runs "$2" --seed 1 2>&1) || true
+    out=$(/usr/bin/time -f "TIME %U %S" "$3/blib-sim" --stage "$1" --runs "$2" --seed 1 2>&1) || true
     cpu=$(grep '^TIME' <<<"$out" | awk '{print $2 + $3}')
     grep -o '"runs":[0-9]*,.*"unfinished":[0-9]*' <<<"$out" |
         awk -F'[:,]' -v cpu="$cpu" '{runs = $2; for (i = 1; i <= NF; ++i) if ($i == "\"unfinished\"") u = $(i + 1);
@@ -147,37 +153,51 @@ bot() {
 }
 
 clear_search() {
-    "$BUILD/bench/board/bench_board" --benchmark_filter='BM_ClearSearch/colours:1' 2>/dev/null |
+    "$1/bench/board/bench_board" --benchmark_filter='BM_ClearSearch/colours:1' 2>/dev/null |
         awk '/_median/ {print $4}'
 }
 
 declare -A V
 add() { V[$1]="${V[$1]:-} $2"; }
 
-for run in $(seq "$RUNS"); do
-    echo "run $run of $RUNS" >&2
-    r=$(idle blib-start "$BUILD/blib" --window 540x960 --data-dir "$WORK/data-start-$run")
-    add cpu_start_blib "$(cut -d' ' -f1 <<<"$r")"; add pss_start_blib "$(cut -d' ' -f2 <<<"$r")"
-    add hwm_start_blib "$(cut -d' ' -f3 <<<"$r")"
+# blib_run BUILD TAG RUN: every blib figure of one run, kept under TAG.
+blib_run() {
+    local bin=$1 t=$2 run=$3 r
+    r=$(idle "blib-start-$t" "$bin/blib" --window 540x960 --data-dir "$WORK/data-start-$t-$run")
+    add "cpu_start_$t" "$(cut -d' ' -f1 <<<"$r")"; add "pss_start_$t" "$(cut -d' ' -f2 <<<"$r")"
+    add "hwm_start_$t" "$(cut -d' ' -f3 <<<"$r")"
+    r=$(SETTLE=$((SETTLE + 4)) idle "blib-level-$t" "$bin/blib" --window 540x960 \
+        --data-dir "$WORK/data-level-$t-$run" --level 1 --script "$AIMING")
+    add "cpu_level_$t" "$(cut -d' ' -f1 <<<"$r")"; add "pss_level_$t" "$(cut -d' ' -f2 <<<"$r")"
+    add "hwm_level_$t" "$(cut -d' ' -f3 <<<"$r")"
+    add "launch_$t" "$(launch "blib-launch-$t" "$bin/blib" --window 540x960 --data-dir "$WORK/data-launch-$t-$run")"
+    r=$(frames "$bin" 1080x1920 400 580)  # past the logo: the start page
+    add "big_wall_$t" "$(cut -d' ' -f1 <<<"$r")"; add "big_cpu_$t" "$(cut -d' ' -f2 <<<"$r")"
+    add "big_fps_$t" "$(cut -d' ' -f3 <<<"$r")"
+    r=$(frames "$bin" 540x960 400 1000 --level 1 --script "$AIMING")
+    add "level_wall_$t" "$(cut -d' ' -f1 <<<"$r")"; add "level_cpu_$t" "$(cut -d' ' -f2 <<<"$r")"
+    r=$(sim_frames "$bin")
+    add "sim_wall_$t" "$(cut -d' ' -f1 <<<"$r")"; add "sim_cpu_$t" "$(cut -d' ' -f2 <<<"$r")"
+    for s in 1 20 39; do add "bot_${s}_$t" "$(bot "$s" 40 "$bin")"; done
+    add "clear_$t" "$(clear_search "$bin")"
+}
+
+fb_run() {
+    local run=$1 r
     r=$(idle fb-start "$FB" --no-fullscreen --no-sound)
     add cpu_start_fb "$(cut -d' ' -f1 <<<"$r")"; add pss_start_fb "$(cut -d' ' -f2 <<<"$r")"
     add hwm_start_fb "$(cut -d' ' -f3 <<<"$r")"
-    r=$(SETTLE=$((SETTLE + 4)) idle blib-level "$BUILD/blib" --window 540x960 --data-dir "$WORK/data-level-$run" --level 1)
-    add cpu_level_blib "$(cut -d' ' -f1 <<<"$r")"; add pss_level_blib "$(cut -d' ' -f2 <<<"$r")"
-    add hwm_level_blib "$(cut -d' ' -f3 <<<"$r")"
     r=$(idle fb-level "$FB" --no-fullscreen --no-sound --solo --no-time-limit)
     add cpu_level_fb "$(cut -d' ' -f1 <<<"$r")"; add pss_level_fb "$(cut -d' ' -f2 <<<"$r")"
     add hwm_level_fb "$(cut -d' ' -f3 <<<"$r")"
-    add launch_blib "$(launch blib-launch "$BUILD/blib" --window 540x960 --data-dir "$WORK/data-launch-$run")"
     add launch_fb "$(launch fb-launch "$FB" --no-fullscreen --no-sound)"
-    r=$(frames 1080x1920 400 580)  # past the logo: the start page
-    add big_wall "$(cut -d' ' -f1 <<<"$r")"; add big_cpu "$(cut -d' ' -f2 <<<"$r")"; add big_fps "$(cut -d' ' -f3 <<<"$r")"
-    r=$(frames 540x960 400 1000 --level 1)
-    add level_wall "$(cut -d' ' -f1 <<<"$r")"; add level_cpu "$(cut -d' ' -f2 <<<"$r")"
-    r=$(sim_frames)
-    add sim_wall "$(cut -d' ' -f1 <<<"$r")"; add sim_cpu "$(cut -d' ' -f2 <<<"$r")"
-    for s in 1 20 39; do add "bot_$s" "$(bot "$s" 40)"; done
-    add clear "$(clear_search)"
+}
+
+for run in $(seq "$RUNS"); do
+    echo "run $run of $RUNS" >&2
+    [[ -n $BASE ]] && blib_run "$BASE" base "$run"
+    fb_run "$run"
+    blib_run "$BUILD" blib "$run"
 done
 
 # min / median / max of a row's values
@@ -185,25 +205,42 @@ mmm() {
     tr ' ' '\n' <<<"${V[$1]:-}" | grep -v '^$' | sort -g |
         awk '{v[NR] = $1} END {if (!NR) {print "-"; exit} printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR]}'
 }
-row() { printf '| %s | %s | %s |\n' "$1" "$2" "$3"; }
+row() {  # row FIGURE KEY [FB_KEY]: the Frozen Bubble column ("—" without one), the baseline's, blib's
+    local fb="—"
+    [[ -n ${3:-} ]] && fb=$(mmm "$3")
+    if [[ -n $BASE ]]; then
+        printf '| %s | %s | %s | %s |\n' "$1" "$fb" "$(mmm "$2_base")" "$(mmm "$2_blib")"
+    else
+        printf '| %s | %s | %s |\n' "$1" "$fb" "$(mmm "$2_blib")"
+    fi
+}
 
 echo
-echo "blib: $BUILD ($(git -C "$BUILD/.." rev-parse --short HEAD 2>/dev/null || echo '?')); $RUNS runs, min / median / max"
+echo "blib: $BUILD ($(git -C "$BUILD/.." rev-parse --short HEAD 2>/dev/null || echo '?'))${BASE:+; baseline: $BASE ($(git -C "$BASE/.." rev-parse --short HEAD 2>/dev/null || echo '?'))}"
+echo "$RUNS runs interleaved, min / median / max; machine load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-row "figure" "Frozen Bubble" "blib"
-row "---" "---" "---"
-row "idle CPU on the start screen, % of a core (all threads)" "$(mmm cpu_start_fb)" "$(mmm cpu_start_blib)"
-row "idle CPU in a level, aiming, % of a core" "$(mmm cpu_level_fb)" "$(mmm cpu_level_blib)"
-row "start page at 1080x1920, headless, every frame drawn: fps" "—" "$(mmm big_fps)"
-row "start page at 1080x1920: wall / CPU ms a frame" "—" "$(mmm big_wall) · $(mmm big_cpu)"
-row "one level frame, headless, aiming, 540x960, drawn: wall ms" "—" "$(mmm level_wall)"
-row "one level frame, headless, aiming, 540x960, drawn: CPU ms" "—" "$(mmm level_cpu)"
-row "one level frame, headless, no picture asked: wall / CPU ms" "—" "$(mmm sim_wall) · $(mmm sim_cpu)"
-row "PSS on the start page, MB" "$(mmm pss_start_fb)" "$(mmm pss_start_blib)"
-row "PSS in a level, MB" "$(mmm pss_level_fb)" "$(mmm pss_level_blib)"
-row "VmHWM start page / level, MB" "$(mmm hwm_start_fb) · $(mmm hwm_level_fb)" "$(mmm hwm_start_blib) · $(mmm hwm_level_blib)"
-row "process start to the first change of the screen, ms" "$(mmm launch_fb)" "$(mmm launch_blib)"
-row "bot, complete levels per CPU-second, stage 1" "—" "$(mmm bot_1)"
-row "bot, complete levels per CPU-second, stage 20" "—" "$(mmm bot_20)"
-row "bot, complete levels per CPU-second, stage 39" "—" "$(mmm bot_39)"
-row "clear search, one-colour 210-bubble board, CPU µs (bench median)" "—" "$(mmm clear)"
+if [[ -n $BASE ]]; then
+    echo "| figure | Frozen Bubble | blib baseline | blib |"
+    echo "| --- | --- | --- | --- |"
+else
+    echo "| figure | Frozen Bubble | blib |"
+    echo "| --- | --- | --- |"
+fi
+row "idle CPU on the start screen, % of a core (all threads)" cpu_start cpu_start_fb
+row "idle CPU in a level, aiming, % of a core" cpu_level cpu_level_fb
+row "start page at 1080x1920, headless, every frame drawn: fps" big_fps
+row "start page at 1080x1920, headless: wall ms a frame" big_wall
+row "start page at 1080x1920, headless: CPU ms a frame" big_cpu
+row "one level frame, headless, aiming, 540x960, drawn: wall ms" level_wall
+row "one level frame, headless, aiming, 540x960, drawn: CPU ms" level_cpu
+row "one level frame, headless, no picture asked: wall ms" sim_wall
+row "one level frame, headless, no picture asked: CPU ms" sim_cpu
+row "PSS on the start page, MB" pss_start pss_start_fb
+row "PSS in a level, MB" pss_level pss_level_fb
+row "VmHWM on the start page, MB" hwm_start hwm_start_fb
+row "VmHWM in a level, MB" hwm_level hwm_level_fb
+row "process start to the first change of the screen, ms" launch launch_fb
+row "bot, complete levels per CPU-second, stage 1" bot_1
+row "bot, complete levels per CPU-second, stage 20" bot_20
+row "bot, complete levels per CPU-second, stage 39" bot_39
+row "clear search, one-colour 210-bubble board, CPU µs (bench median)" clear
