@@ -239,7 +239,7 @@ void Director::run(uint64_t maxFrames) {
                 std::this_thread::sleep_for(std::chrono::duration<double>(m_animationInterval - busy));
         }
     }
-    if (m_drawOnDemand && m_totalFrames > 0) drawScene();
+    if (m_drawOnDemand && m_drawLastFrame && m_totalFrames > 0) drawScene();
     purge();
 }
 

@@ -74,9 +74,13 @@ public:
     void drawFrame(double dt);
     // Headless runs that only want a picture now and then: frames update the scenes but draw nothing, so a
     // scripted test or a bot costs what its simulation costs. drawScene() draws the scenes as they stand
-    // (without advancing anything) whenever a picture is asked for, and run() draws once more as it
-    // stops, so that the view holds the last frame afterwards.
-    void setDrawOnDemand(bool on) { m_drawOnDemand = on; }
+    // (without advancing anything) whenever a picture is asked for. With `drawLastFrame`, run() draws once
+    // more as it stops, so that the view holds the last frame afterwards (a first drawing can take a
+    // while: textures go to the renderer then, so it is left out when no one wants that picture).
+    void setDrawOnDemand(bool on, bool drawLastFrame = false) {
+        m_drawOnDemand = on;
+        m_drawLastFrame = drawLastFrame;
+    }
     bool isDrawOnDemand() const { return m_drawOnDemand; }
     // False when there is no renderer to draw with.
     bool drawScene();
@@ -136,7 +140,7 @@ private:
     bool m_ending = false;
     bool m_animating = true;
     bool m_purged = false;
-    bool m_drawOnDemand = false;
+    bool m_drawOnDemand = false, m_drawLastFrame = false;
     uint64_t m_totalFrames = 0;
     double m_gameTime = 0;
     double m_lastDelta = 0;

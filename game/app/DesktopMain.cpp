@@ -274,7 +274,8 @@ int desktopMain(int argc, char** argv) {
     // Headless frames are drawn only for a picture (a shot, the screenshot at exit), unless the frames
     // themselves are what is measured.
     const char* everyFrame = std::getenv("BLIB_DRAW_EVERY_FRAME");
-    director->setDrawOnDemand(o.headless && !(everyFrame && *everyFrame && std::string(everyFrame) != "0"));
+    director->setDrawOnDemand(o.headless && !(everyFrame && *everyFrame && std::string(everyFrame) != "0"),
+                              !o.screenshot.empty());
     script.onShot = [sdlView, director](const std::string& path) {
         if (director->isDrawOnDemand()) director->drawScene();
         return sdlView && sdlView->saveScreenshot(path);
