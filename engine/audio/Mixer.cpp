@@ -18,9 +18,15 @@ Mixer* s_open = nullptr;
 // What headless mixers decoded and measured, kept over their closing. A key names the file's full path,
 // size and modification time and the output format, so a file rewritten or found elsewhere, or a
 // device of another format, is decoded again.
+struct KeptChunks {
+    std::unordered_map<std::string, Mix_Chunk*> chunks;
+    ~KeptChunks() {
+        for (auto& [key, c] : chunks) Mix_FreeChunk(c);
+    }
+};
 std::unordered_map<std::string, Mix_Chunk*>& keptChunks() {
-    static std::unordered_map<std::string, Mix_Chunk*> kept;
-    return kept;
+    static KeptChunks kept;
+    return kept.chunks;
 }
 std::unordered_map<std::string, double>& keptStreamSeconds() {
     static std::unordered_map<std::string, double> kept;
