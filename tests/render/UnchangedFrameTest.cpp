@@ -37,7 +37,7 @@ protected:
 
 TEST_F(UnchangedFrameTest, OnlyAFrameThatWouldDrawSomethingElseIsDrawn) {
     EXPECT_FALSE(drawn()) << "nothing changed";
-    LayerColor* stencil = LayerColor::create({255, 255, 255, 255}, 15, 15);
+    RefPtr<LayerColor> stencil(LayerColor::create({255, 255, 255, 255}, 15, 15));
     stencil->setPosition(Vec2(40, 40));
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"moved by a unit", [&] { sprite->setPosition(Vec2(51, 50)); }},
@@ -46,7 +46,7 @@ TEST_F(UnchangedFrameTest, OnlyAFrameThatWouldDrawSomethingElseIsDrawn) {
         {"a new texture of the same pixels", [&] { sprite->setTexture(Texture2D::createSolid(20, 20, {255, 0, 0, 255})); }},
         {"a new node", [&] { scene->addChild(LayerColor::create({0, 0, 255, 128}, 30, 30)); }},
         {"under a clip", [&] {
-             ClippingNode* clip = ClippingNode::create(stencil);
+             ClippingNode* clip = ClippingNode::create(stencil.get());
              sprite->retain();
              sprite->removeFromParent();
              clip->addChild(sprite);
