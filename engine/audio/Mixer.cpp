@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/platform/FileUtils.h"
 
@@ -13,6 +15,36 @@ namespace {
 // The mixer's callbacks are plain functions; there is one mixer device per process.
 Mixer* s_open = nullptr;
 
+// What headless mixers decoded and measured, kept over their closing. A key names the file's full path,
+// size and modification time and the output format, so a file rewritten or found elsewhere, or a
+// device of another format, is decoded again.
+struct KeptChunks {
+    std::unordered_map<std::string, Mix_Chunk*> chunks;
+    ~KeptChunks() {
+        for (auto& [key, c] : chunks) Mix_FreeChunk(c);
+    }
+};
+std::unordered_map<std::string, Mix_Chunk*>& keptChunks() {
+    static KeptChunks kept;
+    return kept.chunks;
+}
+std::unordered_map<std::string, double>& keptStreamSeconds() {
+    static std::unordered_map<std::string, double> kept;
+    return kept;
+}
+
+std::string keptKey(const std::string& file, int frequency, int channels, int bytesPerSample) {
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    if (path.empty()) return {};
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return {};
+    const auto stamp = std::filesystem::last_write_time(path, ec).time_since_epoch().count();
+    if (ec) return {};
+    return path + '\n' + std::to_string(size) + ' ' + std::to_string(stamp) + ' ' + std::to_string(frequency) +
+           ' ' + std::to_string(channels) + ' ' + std::to_string(bytesPerSample);
+}
+
 constexpr int kFrequency = 44100;
 constexpr int kChunkBytes = 1024;
 constexpr int kFirstChannels = 16;
@@ -20,6 +52,7 @@ constexpr int kFirstChannels = 16;
 
 bool Mixer::open(bool headless) {
     if (m_open) return true;
+    m_headless = headless;
     if (headless) return openWith("dummy");
     if (openWith(nullptr)) return true;
     // Said once, since the game goes on without a sound and a player would otherwise not know why.
@@ -67,6 +100,7 @@ void Mixer::close() {
     Mix_HookMusicFinished(nullptr);
     Mix_HaltChannel(-1);
     freeMusic();
+    if (m_headless) keepDecoded();
     uncacheAll();
     m_streamSeconds.clear();
     Mix_CloseAudio();
@@ -85,12 +119,19 @@ void Mixer::close() {
 Mix_Chunk* Mixer::chunk(const std::string& file) {
     if (!m_open) return nullptr;
     if (auto it = m_chunks.find(file); it != m_chunks.end()) return it->second;
+    std::string key;
+    if (Mix_Chunk* kept = takeKept(file, key)) {
+        m_chunks.emplace(file, kept);
+        m_keptKeys[file] = key;
+        return kept;
+    }
     const Bytes data = FileUtils::getInstance()->getDataFromFile(file);
     if (data.empty()) return nullptr;
     // The chunk keeps its own converted copy of the samples, so the bytes may go when this returns.
     Mix_Chunk* c = Mix_LoadWAV_RW(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())), 1);
     if (!c) return nullptr;
     m_chunks.emplace(file, c);
+    if (!key.empty()) m_keptKeys[file] = key;
     return c;
 }
 
@@ -103,6 +144,11 @@ double Mixer::chunkSeconds(const Mix_Chunk* c) const {
 double Mixer::streamSeconds(const std::string& file) {
     if (!m_open) return -1.0;
     if (auto it = m_streamSeconds.find(file); it != m_streamSeconds.end()) return it->second;
+    std::string key;
+    if (double kept = 0; keptSeconds(file, kept, key)) {
+        m_streamSeconds.emplace(file, kept);
+        return kept;
+    }
     const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     if (path.empty()) return -1.0;
     Mix_Music* music = Mix_LoadMUS(path.c_str());
@@ -111,6 +157,7 @@ double Mixer::streamSeconds(const std::string& file) {
     Mix_FreeMusic(music);
     if (seconds < 0) return -1.0;
     m_streamSeconds.emplace(file, seconds);
+    if (!key.empty()) keptStreamSeconds()[key] = seconds;
     return seconds;
 }
 
@@ -121,11 +168,13 @@ void Mixer::uncache(const std::string& file) {
     // Freeing a chunk halts every channel still playing it.
     Mix_FreeChunk(it->second);
     m_chunks.erase(it);
+    m_keptKeys.erase(file);
 }
 
 void Mixer::uncacheAll() {
     for (auto& [file, c] : m_chunks) Mix_FreeChunk(c);
     m_chunks.clear();
+    m_keptKeys.clear();
     m_streamSeconds.clear();
 }
 
@@ -309,6 +358,38 @@ void SDLCALL Mixer::onMusicFinished() {
     if (self->m_musicId < 0) return;
     self->m_finished.push_back(self->m_musicId);
     self->m_musicId = -1;
+}
+
+// Only a headless mixer keeps sounds: its device never plays them, so nothing but their bytes is held.
+Mix_Chunk* Mixer::takeKept(const std::string& file, std::string& key) {
+    if (!m_headless) return nullptr;
+    key = keptKey(file, m_frequency, m_outChannels, m_bytesPerSample);
+    auto it = key.empty() ? keptChunks().end() : keptChunks().find(key);
+    if (it == keptChunks().end()) return nullptr;
+    Mix_Chunk* c = it->second;
+    keptChunks().erase(it);
+    return c;
+}
+
+void Mixer::keepDecoded() {
+    for (auto it = m_chunks.begin(); it != m_chunks.end();) {
+        auto key = m_keptKeys.find(it->first);
+        if (key == m_keptKeys.end() || keptChunks().count(key->second)) {
+            ++it;
+            continue;
+        }
+        keptChunks().emplace(key->second, it->second);
+        it = m_chunks.erase(it);
+    }
+}
+
+bool Mixer::keptSeconds(const std::string& file, double& seconds, std::string& key) const {
+    if (!m_headless) return false;
+    key = keptKey(file, m_frequency, m_outChannels, m_bytesPerSample);
+    auto it = key.empty() ? keptStreamSeconds().end() : keptStreamSeconds().find(key);
+    if (it == keptStreamSeconds().end()) return false;
+    seconds = it->second;
+    return true;
 }
 
 }  // namespace blib

@@ -61,6 +61,11 @@ private:
     int reserveChannel(int id);
     bool ownsChannel(int channel, int id);
     void freeMusic();
+    // Headless runs (a bot plays thousands of levels in one process) keep what they decoded and measured
+    // when the mixer closes, and take it back when it opens again: see Mixer.cpp.
+    Mix_Chunk* takeKept(const std::string& file, std::string& key);
+    void keepDecoded();
+    bool keptSeconds(const std::string& file, double& seconds, std::string& key) const;
 
     bool m_open = false;
     bool m_fellBack = false;
@@ -70,6 +75,8 @@ private:
     int m_bytesPerSample = 0;
     std::unordered_map<std::string, Mix_Chunk*> m_chunks;
     std::unordered_map<std::string, double> m_streamSeconds;
+    bool m_headless = false;
+    std::unordered_map<std::string, std::string> m_keptKeys;  // file -> its key among the kept sounds
     Mix_Music* m_music = nullptr;
 
     // Shared with the audio thread, always under m_lock. Never call Mix_* while holding it: the mixer

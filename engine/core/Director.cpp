@@ -186,14 +186,28 @@ void Director::drawFrame(double dt) {
     m_gameTime += dt;
     applyPendingScene();
     m_scheduler->update(static_cast<float>(dt));
-    if (Renderer* r = getRenderer()) {
-        r->beginFrame();
-        if (m_runningScene) m_runningScene->visit(r, AffineTransform::identity(), false);
-        if (m_notificationNode) m_notificationNode->visit(r, AffineTransform::identity(), false);
-        r->endFrame();
-    }
+    if (!m_drawOnDemand && sceneChanged()) drawScene();
     AutoreleasePool::current().clear();
     ++m_totalFrames;
+}
+
+bool Director::sceneChanged() {
+    Renderer* r = getRenderer();
+    if (!r || !r->keepsUnchangedFrames()) return true;
+    r->beginProbe();
+    if (m_runningScene) m_runningScene->visit(r, AffineTransform::identity(), false);
+    if (m_notificationNode) m_notificationNode->visit(r, AffineTransform::identity(), false);
+    return r->endProbe();
+}
+
+bool Director::drawScene() {
+    Renderer* r = getRenderer();
+    if (!r) return false;
+    r->beginFrame();
+    if (m_runningScene) m_runningScene->visit(r, AffineTransform::identity(), false);
+    if (m_notificationNode) m_notificationNode->visit(r, AffineTransform::identity(), false);
+    r->endFrame();
+    return true;
 }
 
 void Director::run(uint64_t maxFrames) {
@@ -225,6 +239,7 @@ void Director::run(uint64_t maxFrames) {
                 std::this_thread::sleep_for(std::chrono::duration<double>(m_animationInterval - busy));
         }
     }
+    if (m_drawOnDemand && m_drawLastFrame && m_totalFrames > 0) drawScene();
     purge();
 }
 

@@ -72,6 +72,18 @@ public:
 
     // One frame of `dt` seconds (the virtual clock advances by dt when it is in use).
     void drawFrame(double dt);
+    // Headless runs that only want a picture now and then: frames update the scenes but draw nothing, so a
+    // scripted test or a bot costs what its simulation costs. drawScene() draws the scenes as they stand
+    // (without advancing anything) whenever a picture is asked for. With `drawLastFrame`, run() draws once
+    // more as it stops, so that the view holds the last frame afterwards (a first drawing can take a
+    // while: textures go to the renderer then, so it is left out when no one wants that picture).
+    void setDrawOnDemand(bool on, bool drawLastFrame = false) {
+        m_drawOnDemand = on;
+        m_drawLastFrame = drawLastFrame;
+    }
+    bool isDrawOnDemand() const { return m_drawOnDemand; }
+    // False when there is no renderer to draw with.
+    bool drawScene();
     // Runs frames until end() (or the view closes); `maxFrames` 0 means no limit.
     void run(uint64_t maxFrames = 0);
     // The app went to the background: no frames are drawn (events are still pumped) until restarted.
@@ -103,6 +115,7 @@ private:
         Scene* scene;  // retained while queued; null for a pop
     };
     void queueChange(SceneOp op, Scene* scene);
+    bool sceneChanged();
     void applyPendingScene();
 
     std::unique_ptr<Scheduler> m_scheduler;
@@ -127,6 +140,7 @@ private:
     bool m_ending = false;
     bool m_animating = true;
     bool m_purged = false;
+    bool m_drawOnDemand = false, m_drawLastFrame = false;
     uint64_t m_totalFrames = 0;
     double m_gameTime = 0;
     double m_lastDelta = 0;

@@ -10,6 +10,14 @@ public:
     virtual ~Renderer() = default;
     virtual void beginFrame() = 0;
     virtual void endFrame() = 0;
+
+    // A renderer whose last picture stays on screen can first be walked through a frame with nothing
+    // drawn, to learn whether the frame would differ from the last one drawn; an unchanged frame is then
+    // not drawn at all.
+    virtual bool keepsUnchangedFrames() const { return false; }
+    virtual void beginProbe() {}
+    // True when the frame walked since beginProbe() differs from the last one drawn (or nothing was).
+    virtual bool endProbe() { return true; }
 };
 
 // Bits per channel the game asks of the drawing surface before it is made.

@@ -25,6 +25,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int frameWidth, int frameHeight
                                                                                  static_cast<float>(frameHeight)) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name) m_name = info.name;
+    // The GL renderers keep their context current on this thread.
+    if (m_name == "opengl" || m_name == "opengles2")
+        m_glFlush = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
     if (SDL_RenderTargetSupported(renderer)) {
         m_frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
         if (m_frame) {
@@ -72,6 +75,32 @@ Vec2 SdlRenderer::pixelToDesign(Vec2 px) const {
     return {px.x / m_scale + m_visibleOrigin.x, (m_height - px.y) / m_scale + m_visibleOrigin.y};
 }
 
+void SdlRenderer::mix(float f) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    mix(uint64_t{bits});
+}
+
+void SdlRenderer::beginProbe() {
+    m_probing = true;
+    m_hash = 0xcbf29ce484222325ull;
+    mix(uint64_t{m_clear.r} | uint64_t{m_clear.g} << 8 | uint64_t{m_clear.b} << 16 | uint64_t{m_clear.a} << 24);
+    mix(m_scale);
+    mix(m_visibleOrigin.x);
+    mix(m_visibleOrigin.y);
+    m_clipStack.clear();
+    m_probeLayers = 0;
+}
+
+bool SdlRenderer::endProbe() {
+    m_probing = false;
+    m_clipStack.clear();
+    const bool changed = m_invalid || m_hash != m_lastHash;
+    m_lastHash = m_hash;
+    m_invalid = false;
+    return changed;
+}
+
 void SdlRenderer::beginFrame() {
     m_vertices.clear();
     m_indices.clear();
@@ -90,10 +119,21 @@ void SdlRenderer::endFrame() {
     m_clipStack.clear();
     applyClip();
     m_lastDrawCalls = m_drawCalls;
+    m_drawnSincePresent = true;
+    ++m_framesDrawn;
 }
 
 void SdlRenderer::presentFrame(bool toWindow) {
-    if (!toWindow) return;
+    const bool drawn = m_drawnSincePresent;
+    m_drawnSincePresent = false;
+    if (!toWindow) {
+        if (!drawn) return;
+        SDL_RenderFlush(m_renderer);
+        if (m_glFlush) m_glFlush();
+        return;
+    }
+    // What is on screen is still the last frame drawn.
+    if (!drawn && m_keepUnchanged) return;
     if (m_frame) {
         setTarget(nullptr);
         SDL_RenderCopy(m_renderer, m_frame, nullptr, nullptr);
@@ -133,6 +173,21 @@ void SdlRenderer::drawTriangles(Texture2D* texture, bool grey, BlendMode blend, 
     SDL_Texture* tex = texture ? texture->sdlTexture(m_renderer, grey) : nullptr;
     if (texture && !tex) return;
     const SDL_BlendMode mode = toSdl(blend);
+    if (m_probing) {
+        mix(texture ? texture->serial() * 2 + (grey ? 1 : 0) : 0);
+        mix(uint64_t{static_cast<uint32_t>(mode)} << 32 | static_cast<uint32_t>(vertexCount));
+        for (int i = 0; i < vertexCount; ++i) {
+            const Vertex& v = vertices[i];
+            mix(v.pos.x);
+            mix(v.pos.y);
+            mix(v.uv.x);
+            mix(v.uv.y);
+            mix(uint64_t{v.color.r} | uint64_t{v.color.g} << 8 | uint64_t{v.color.b} << 16 |
+                uint64_t{v.color.a} << 24);
+        }
+        for (int i = 0; i < indexCount; ++i) mix(static_cast<uint64_t>(static_cast<uint32_t>(indices[i])));
+        return;
+    }
     if (tex != m_batchTexture || mode != m_batchBlend) {
         flush();
         m_batchTexture = tex;
@@ -169,12 +224,22 @@ void SdlRenderer::pushClipRect(const Rect& world) {
     SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     if (!m_clipStack.empty()) r = intersect(r, m_clipStack.back());
     m_clipStack.push_back(r);
+    if (m_probing) {
+        mix(uint64_t{0xc1});
+        mix(static_cast<uint64_t>(static_cast<uint32_t>(r.x)) << 32 | static_cast<uint32_t>(r.y));
+        mix(static_cast<uint64_t>(static_cast<uint32_t>(r.w)) << 32 | static_cast<uint32_t>(r.h));
+        return;
+    }
     applyClip();
 }
 
 void SdlRenderer::popClipRect() {
     flush();
     if (!m_clipStack.empty()) m_clipStack.pop_back();
+    if (m_probing) {
+        mix(uint64_t{0xc2});
+        return;
+    }
     applyClip();
 }
 
@@ -191,6 +256,11 @@ SDL_Texture* SdlRenderer::layerTexture(size_t depth) {
 
 bool SdlRenderer::pushLayer() {
     if (!m_layersSupported) return false;
+    if (m_probing) {
+        mix(uint64_t{0x1a});
+        ++m_probeLayers;
+        return true;
+    }
     SDL_Texture* t = layerTexture(m_layerStack.size());
     if (!t) return false;
     flush();
@@ -210,6 +280,12 @@ bool SdlRenderer::pushLayer() {
 }
 
 void SdlRenderer::maskTopLayer(bool inverted) {
+    if (m_probing) {
+        if (m_probeLayers < 2) return;
+        --m_probeLayers;
+        mix(uint64_t{inverted ? 0x1cu : 0x1bu});
+        return;
+    }
     if (m_layerStack.size() < 2) return;
     flush();
     SDL_Texture* mask = m_layerStack.back();
@@ -220,6 +296,12 @@ void SdlRenderer::maskTopLayer(bool inverted) {
 }
 
 void SdlRenderer::popLayer() {
+    if (m_probing) {
+        if (m_probeLayers == 0) return;
+        --m_probeLayers;
+        mix(uint64_t{0x1d});
+        return;
+    }
     if (m_layerStack.empty()) return;
     flush();
     SDL_Texture* layer = m_layerStack.back();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,19 @@ public:
 
     void beginFrame() override;
     void endFrame() override;
-    // Copies the finished frame to the window (when `toWindow`) and presents it.
+    // Copies the finished frame to the window (when `toWindow`) and presents it. Offscreen, a drawn frame
+    // is handed to the driver instead: nothing else would ever flush it, and the driver would keep every
+    // frame's work queued (memory grows, and freeing a texture then waits for all of it).
     void presentFrame(bool toWindow);
+
+    // In a window the last picture stays on screen: a frame that would draw exactly what the last one
+    // drew (same textures, geometry, colours, clips and layers) is neither drawn nor presented.
+    void setKeepUnchangedFrames(bool on) { m_keepUnchanged = on; }
+    bool keepsUnchangedFrames() const override { return m_keepUnchanged; }
+    void beginProbe() override;
+    bool endProbe() override;
+    // The window lost its picture (exposed, resized): the next frame is drawn whatever it holds.
+    void invalidateFrame() { m_invalid = true; }
 
     void setDesignResolution(Size design);
     Size getFrameSize() const { return Size(static_cast<float>(m_width), static_cast<float>(m_height)); }
@@ -75,9 +87,16 @@ public:
     const std::string& name() const { return m_name; }
     // Geometry calls made in the last frame (a measure of batching).
     int getDrawCalls() const { return m_lastDrawCalls; }
+    // Frames drawn so far (frames found unchanged are not).
+    uint64_t getFramesDrawn() const { return m_framesDrawn; }
 
 private:
     void flush();
+    void mix(uint64_t word) {
+        m_hash = (m_hash ^ word) * 0x100000001b3ull;
+        m_hash ^= m_hash >> 29;
+    }
+    void mix(float f);
     void setTarget(SDL_Texture* target);
     void applyClip();
     SDL_Texture* layerTexture(size_t depth);
@@ -104,6 +123,13 @@ private:
     SDL_Texture* m_batchTexture = nullptr;
     SDL_BlendMode m_batchBlend = SDL_BLENDMODE_BLEND;
     int m_drawCalls = 0, m_lastDrawCalls = 0;
+    bool m_drawnSincePresent = false;
+    // The frame walk without drawing: a hash of everything the frame would draw.
+    bool m_keepUnchanged = false, m_probing = false, m_invalid = true;
+    uint64_t m_hash = 0, m_lastHash = 0;
+    size_t m_probeLayers = 0;
+    uint64_t m_framesDrawn = 0;  // layers pushed in the walk
+    void (*m_glFlush)() = nullptr;  // the GL renderers' glFlush, null on the others
 };
 
 }  // namespace blib

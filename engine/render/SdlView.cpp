@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -50,6 +53,17 @@ Size fittedWindowSize() {
         h = w * 16.0f / 9.0f;
     }
     return Size(std::floor(w), std::floor(h));
+}
+
+// Mesa's llvmpipe starts one rasteriser thread per core unless LP_NUM_THREADS says otherwise, and wakes
+// every one of them for every frame: on a many-core machine a good part of a small frame's cost was the
+// kernel waking them. One thread per half a million pixels (at most 8) instead. Mesa reads it when the
+// GL context is made, so it is set before the window; a value the user set wins.
+void chooseRasterThreads(int width, int height) {
+    const long pixels = static_cast<long>(width) * height;
+    const long cores = std::max(1u, std::thread::hardware_concurrency());
+    const long threads = std::clamp((pixels + 524287) / 524288, 1L, std::min(cores, 8L));
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 
 SDL_Renderer* makeRenderer(SDL_Window* window, bool headless, bool forceSoftware, bool& vsync) {
@@ -101,6 +115,7 @@ std::unique_ptr<SdlView> SdlView::create(const SdlViewOptions& options) {
     Size frame = options.frameSize.value_or(options.headless ? Size(640, 1136) : fittedWindowSize());
     const int w = std::max(1, static_cast<int>(frame.width)), h = std::max(1, static_cast<int>(frame.height));
     view->m_frame = Size(static_cast<float>(w), static_cast<float>(h));
+    if (!options.forceSoftware) chooseRasterThreads(w, h);
     const Uint32 flags = (options.forceSoftware ? 0 : SDL_WINDOW_OPENGL) |
                          (options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     // The surface the game asked for; a driver that cannot give it still gets a window of its defaults.
@@ -134,6 +149,7 @@ std::unique_ptr<SdlView> SdlView::create(const SdlViewOptions& options) {
     }
     view->m_renderer = std::make_unique<SdlRenderer>(view->m_sdlRenderer, w, h);
     if (!options.headless) {
+        view->m_renderer->setKeepUnchangedFrames(true);
         SDL_StopTextInput();
         Ime::setKeyboardHook([](bool open) {
             if (open)
@@ -185,6 +201,11 @@ bool SdlView::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: return false;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (m_renderer) m_renderer->invalidateFrame();
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_FOCUS_LOST: setForeground(false); break;
                 case SDL_WINDOWEVENT_RESTORED:

@@ -12,6 +12,11 @@ std::set<Texture2D*>& liveTextures() {
     return live;
 }
 
+uint64_t nextSerial() {
+    static uint64_t serials = 0;
+    return ++serials;
+}
+
 uint8_t luminance(uint8_t r, uint8_t g, uint8_t b) {
     return static_cast<uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
 }
@@ -33,12 +38,41 @@ Texture2D* Texture2D::createWithSurface(SDL_Surface* surface, const std::string&
     if (rgba != surface) SDL_FreeSurface(surface);
     if (!rgba) return nullptr;
     auto* t = new Texture2D();
+    t->m_serial = nextSerial();
     t->m_surface = rgba;
     t->m_width = rgba->w;
     t->m_height = rgba->h;
     t->m_key = key;
     t->autorelease();
     return t;
+}
+
+Texture2D* Texture2D::createDecodingLater(int width, int height, std::function<SDL_Surface*()> decode,
+                                          const std::string& key) {
+    if (width <= 0 || height <= 0 || !decode) return nullptr;
+    auto* t = new Texture2D();
+    t->m_serial = nextSerial();
+    t->m_width = width;
+    t->m_height = height;
+    t->m_key = key;
+    t->m_decoding = std::async(std::launch::async, std::move(decode));
+    t->autorelease();
+    return t;
+}
+
+void Texture2D::waitForPixels() const {
+    if (!m_decoding.valid()) return;
+    SDL_Surface* s = m_decoding.get();
+    if (s && s->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        s = rgba;
+    }
+    if (s && (s->w != m_width || s->h != m_height)) {
+        SDL_FreeSurface(s);
+        s = nullptr;
+    }
+    m_surface = s;
 }
 
 Texture2D* Texture2D::createSolid(int width, int height, Color4B c) {
@@ -49,17 +83,20 @@ Texture2D* Texture2D::createSolid(int width, int height, Color4B c) {
 }
 
 Texture2D::~Texture2D() {
+    waitForPixels();
     dropGpu();
     if (m_surface) SDL_FreeSurface(m_surface);
 }
 
 Color4B Texture2D::pixelAt(int x, int y) const {
+    waitForPixels();
     if (!m_surface || x < 0 || y < 0 || x >= m_width || y >= m_height) return {0, 0, 0, 0};
     const auto* p = static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch + x * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
 SDL_Texture* Texture2D::sdlTexture(SDL_Renderer* renderer, bool grey) {
+    waitForPixels();
     if (!renderer || !m_surface) return nullptr;
     if (m_owner != renderer) {
         dropGpu();

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -61,6 +63,35 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     const std::string key = keyFor(name);
     if (auto it = m_textures.find(key); it != m_textures.end()) return it->second.get();
     Texture2D* t = Texture2D::createWithSurface(decode(key), key);
+    if (t) m_textures[key] = t;
+    return t;
+}
+
+namespace {
+// Width and height from a PNG's IHDR chunk, which the format puts first.
+bool pngSize(const std::string& path, int& width, int& height) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[24];
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [&](int at) {
+        return (uint32_t{h[at]} << 24) | (uint32_t{h[at + 1]} << 16) | (uint32_t{h[at + 2]} << 8) | h[at + 3];
+    };
+    const uint32_t w = be32(16), ht = be32(20);
+    if (w == 0 || ht == 0 || w > 16384 || ht > 16384) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(ht);
+    return true;
+}
+}  // namespace
+
+Texture2D* TextureCache::addImageDecodingLater(const std::string& name) {
+    const std::string key = keyFor(name);
+    if (auto it = m_textures.find(key); it != m_textures.end()) return it->second.get();
+    int w = 0, h = 0;
+    if (!pngSize(key, w, h)) return addImage(name);
+    Texture2D* t = Texture2D::createDecodingLater(w, h, [key] { return decode(key); }, key);
     if (t) m_textures[key] = t;
     return t;
 }

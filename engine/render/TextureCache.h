@@ -24,6 +24,10 @@ public:
 
     // Loads now (or returns the cached texture); null when the file is missing or not an image.
     Texture2D* addImage(const std::string& name);
+    // A PNG whose size is read from its header now and whose pixels are decoded on another thread: the
+    // texture is in the cache at once (frames can be cut from it), and whatever needs its pixels first
+    // waits for them. Falls back to addImage() when the header cannot be read.
+    Texture2D* addImageDecodingLater(const std::string& name);
     // `callback` gets the texture (null on failure) on the main thread, never inside this call.
     void addImageAsync(const std::string& name, Callback callback);
     // Caches a texture made in memory under `key`.

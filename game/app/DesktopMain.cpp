@@ -329,7 +329,15 @@ int desktopMain(int argc, char** argv) {
     if (o.testScene == "bubbles") director->replaceScene(BubbleGallery::create());
     if (o.gallery) director->replaceScene(GalleryScene::create());
 
-    script.onShot = [sdlView](const std::string& path) { return sdlView && sdlView->saveScreenshot(path); };
+    // Headless frames are drawn only for a picture (a shot, the screenshot at exit), unless the frames
+    // themselves are what is measured.
+    const char* everyFrame = std::getenv("BLIB_DRAW_EVERY_FRAME");
+    director->setDrawOnDemand(o.headless && !(everyFrame && *everyFrame && std::string(everyFrame) != "0"),
+                              !o.screenshot.empty());
+    script.onShot = [sdlView, director](const std::string& path) {
+        if (director->isDrawOnDemand()) director->drawScene();
+        return sdlView && sdlView->saveScreenshot(path);
+    };
     script.onNet = [](bool on) {
         Java_co_fennick_blib_ConnectivityBroadcastReceiver_nativeNetworkTypeChanged(
             nullptr, nullptr, on ? std::max(1, host::Settings::current().networkType) : 0);

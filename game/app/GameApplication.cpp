@@ -123,6 +123,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     crePosTbl();
     SdkCall::init();
     LaunchTimes::step("grid, publisher");
+    // The sheet is large: its frames are cut now, its pixels decoded beside the launch.
+    blib::TextureCache::getInstance()->addImageDecodingLater("fight.png");
     Helper::initFightBlibEffFrames();
     LaunchTimes::step("effect frames (fight sheet)");
     cn::sharesdk::C2DXShareSDK::open(blib::host::Settings::current().shareAppKey.c_str(), false);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <set>
 
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
@@ -25,15 +27,155 @@ bool isColour(uint8_t v) {
     return v >= 1 && v <= 5;
 }
 
-// Every walk of the rules runs in ascending id order, so the working sets are ordered by id.
-struct ById {
-    bool operator()(const BLIB* a, const BLIB* b) const { return a->id < b->id; }
-};
-using BlibSet = std::set<BLIB*, ById>;
+// Membership marks for the search's sets, one byte per bubble id (ids are 16 bits) and one bit per set.
+// Kept per thread and handed back clean, so that a search allocates nothing of its own.
+class Marks {
+public:
+    static constexpr size_t kIds = size_t{1} << 16;
+    uint8_t& at(uint16_t id) { return m_bits[id]; }
 
-std::vector<BLIB*> toList(const BlibSet& s) {
-    return {s.begin(), s.end()};
-}
+private:
+    std::vector<uint8_t> m_bits = std::vector<uint8_t>(kIds, 0);
+};
+
+// A set of bubbles walked in ascending id order, as every walk of the rules runs. Membership is one bit in
+// the shared marks; the members are a list sorted when a walk starts after changes. Clearing it (or
+// destroying it) takes its bits out of the marks again.
+class IdSet {
+public:
+    IdSet(Marks& marks, uint8_t bit) : m_marks(&marks), m_bit(bit) {}
+    IdSet(const IdSet&) = delete;
+    IdSet& operator=(const IdSet&) = delete;
+    ~IdSet() { clear(); }
+
+    bool contains(const BLIB* b) const { return (m_marks->at(b->id) & m_bit) != 0; }
+    void insert(BLIB* b) {
+        uint8_t& m = m_marks->at(b->id);
+        if (m & m_bit) return;
+        m |= m_bit;
+        ++m_size;
+        if (!m_items.empty() && m_items.back()->id >= b->id) m_sorted = false;
+        m_items.push_back(b);
+    }
+    // The member stays in the list until the next walk drops it (it may also come back before).
+    void erase(const BLIB* b) {
+        uint8_t& m = m_marks->at(b->id);
+        if (!(m & m_bit)) return;
+        m &= static_cast<uint8_t>(~m_bit);
+        --m_size;
+        m_sorted = false;
+    }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() {
+        for (BLIB* b : m_items) m_marks->at(b->id) &= static_cast<uint8_t>(~m_bit);
+        m_items.clear();
+        m_size = 0;
+        m_sorted = true;
+    }
+    // Ascending id. Nothing may be added to this set during the walk.
+    const std::vector<BLIB*>& sorted() {
+        if (!m_sorted) {
+            std::sort(m_items.begin(), m_items.end(), [](const BLIB* a, const BLIB* b) { return a->id < b->id; });
+            m_items.erase(std::unique(m_items.begin(), m_items.end()), m_items.end());
+            m_items.erase(std::remove_if(m_items.begin(), m_items.end(), [this](const BLIB* b) { return !contains(b); }),
+                          m_items.end());
+            m_sorted = true;
+        }
+        return m_items;
+    }
+
+private:
+    Marks* m_marks;
+    uint8_t m_bit;
+    std::vector<BLIB*> m_items;  // may hold erased members (and, after an erase, repeats) until sorted
+    size_t m_size = 0;
+    bool m_sorted = true;
+};
+
+// A colour group: every member joins once (the flood fill's visited flags see to that, and the shot is
+// added before anything else), so a plain list does.
+class Group {
+public:
+    void add(BLIB* b) {
+        if (!m_items.empty() && m_items.front() == b) return;  // an ultra joins each group once
+        m_items.push_back(b);
+    }
+    size_t size() const { return m_items.size(); }
+    void clear() { m_items.clear(); }
+    const std::vector<BLIB*>& sorted() {
+        std::sort(m_items.begin(), m_items.end(), [](const BLIB* a, const BLIB* b) { return a->id < b->id; });
+        return m_items;
+    }
+
+private:
+    std::vector<BLIB*> m_items;
+};
+
+// The ring-1 cells of every cell of the playing rows, as the grid module gives them, kept while the
+// playing rows and the stage's row type stay the same: the flood fill asks for them at every step.
+class RingOne {
+public:
+    static constexpr uint32_t kCols = 11;  // a long row
+    // The cells around (row, col), or null when the cell is outside the table.
+    const RC* find(uint32_t row, uint32_t col, uint8_t& count) const {
+        if (row < m_first || row > m_last || col >= kCols) return nullptr;
+        const size_t cell = static_cast<size_t>(row - m_first) * kCols + col;
+        count = m_count[cell];
+        return &m_cells[cell * 6];
+    }
+    void prepare(uint32_t first, uint32_t last, FirstRowType type) {
+        if (m_ready && first == m_first && last == m_last && type == m_type) return;
+        m_first = first;
+        m_last = last;
+        m_type = type;
+        m_ready = true;
+        const size_t cells = first > last ? 0 : static_cast<size_t>(last - first + 1) * kCols;
+        m_cells.assign(cells * 6, RC{});
+        m_count.assign(cells, 0);
+        std::vector<RC> ring;
+        for (size_t cell = 0; cell < cells; ++cell) {
+            ring.clear();
+            const RC centre{static_cast<uint16_t>(first + cell / kCols), static_cast<uint16_t>(cell % kCols)};
+            findCircleRc(centre, first, last, type, 1, ring);
+            m_count[cell] = static_cast<uint8_t>(std::min<size_t>(ring.size(), 6));
+            std::copy_n(ring.begin(), m_count[cell], m_cells.begin() + static_cast<std::ptrdiff_t>(cell * 6));
+        }
+    }
+
+private:
+    bool m_ready = false;
+    uint32_t m_first = 0, m_last = 0;
+    FirstRowType m_type = LONG_FIRST;
+    std::vector<RC> m_cells;  // 6 per cell
+    std::vector<uint8_t> m_count;
+};
+
+// Everything a search works in, kept per thread between searches so that the lists keep their room.
+struct Workspace {
+    enum Bit : uint8_t { CLEARED = 1, BUFF = 2, DYE_SET = 4, HIT = 8, NEXT_DYES = 16 };
+    Marks marks;
+    IdSet cleared{marks, CLEARED}, buffSet{marks, BUFF}, dyeSet{marks, DYE_SET}, hitSet{marks, HIT},
+        nextDyes{marks, NEXT_DYES};
+    std::array<Group, kValues> colorGroups;
+    std::vector<size_t> rowStart;
+    std::vector<char> visited;
+    std::vector<uint16_t> flashRows;
+    std::vector<BLIB*> queue;
+    std::vector<RC> cells;
+    RingOne ringOne;
+    bool busy = false;
+
+    void reset() {
+        for (IdSet* set : {&cleared, &buffSet, &dyeSet, &hitSet, &nextDyes}) set->clear();
+        for (Group& g : colorGroups) g.clear();
+        rowStart.clear();
+        visited.clear();
+        flashRows.clear();
+        queue.clear();
+        cells.clear();
+    }
+};
 
 // The bubbles of rings 1 to 2 around a cell: at most 6 + 12, kept off the heap because the searches
 // ask for them at every step.
@@ -51,12 +193,18 @@ private:
 // The working state of one search; it lives for one call of ClearRules::findClear.
 class ClearSearch {
 public:
-    ClearSearch(Stage& stage, const ClearLevel& level, BLIB* shot, BLIB* hit)
-        : m_stage(stage),
+    ClearSearch(Workspace& ws, Stage& stage, const ClearLevel& level, BLIB* shot, BLIB* hit)
+        : m_ws(ws),
+          m_stage(stage),
           m_level(level),
           m_shot(shot),
           m_hit(hit),
-          m_type(static_cast<FirstRowType>(stage.proto.firstRowType)) {}
+          m_type(static_cast<FirstRowType>(stage.proto.firstRowType)) {
+        m_ws.reset();
+    }
+    ~ClearSearch() { m_ws.reset(); }
+    ClearSearch(const ClearSearch&) = delete;
+    ClearSearch& operator=(const ClearSearch&) = delete;
 
     ClearResult run();
 
@@ -68,7 +216,7 @@ private:
 
     // Marks a bubble reached; false when it was reached before or is not where the grid has it.
     bool visit(const BLIB* b);
-    bool isCleared(BLIB* b) const { return m_cleared.count(b) != 0; }
+    bool isCleared(const BLIB* b) const { return m_cleared.contains(b); }
     void clear(BLIB* b) {
         m_cleared.insert(b);
         m_buffSet.erase(b);
@@ -87,6 +235,7 @@ private:
     void collect();
     void play(const char* sound) { m_result.sounds.push_back(sound); }
 
+    Workspace& m_ws;
     Stage& m_stage;
     const ClearLevel& m_level;
     BLIB* m_shot;
@@ -94,14 +243,14 @@ private:
     FirstRowType m_type;
 
     std::array<bool, kValues> m_hitColors{};  // the values the flood fill accepts
-    std::array<BlibSet, kValues> m_colorGroups;
-    BlibSet m_cleared, m_buffSet, m_dyeSet, m_hitSet;
+    std::array<Group, kValues>& m_colorGroups = m_ws.colorGroups;
+    IdSet &m_cleared = m_ws.cleared, &m_buffSet = m_ws.buffSet, &m_dyeSet = m_ws.dyeSet, &m_hitSet = m_ws.hitSet;
     // Reached by the flood fill, one flag per grid cell (row r starts at m_rowStart[r]).
-    std::vector<size_t> m_rowStart;
-    std::vector<char> m_visited;
-    std::set<uint16_t> m_flashRows;
-    std::vector<BLIB*> m_queue;
-    mutable std::vector<RC> m_cells;  // scratch for around(); its result is copied out before any reuse
+    std::vector<size_t>& m_rowStart = m_ws.rowStart;
+    std::vector<char>& m_visited = m_ws.visited;
+    std::vector<uint16_t>& m_flashRows = m_ws.flashRows;  // in the order flashed, repeats included
+    std::vector<BLIB*>& m_queue = m_ws.queue;
+    std::vector<RC>& m_cells = m_ws.cells;  // scratch for around(); its result is copied out before any reuse
     bool m_glass = false, m_iron = false, m_buffClear = false;
     ClearResult m_result;
 };
@@ -115,8 +264,17 @@ BLIB* ClearSearch::at(uint32_t row, uint32_t col) const {
 Around ClearSearch::around(const BLIB* b, uint8_t count) const {
     Around out;
     if (m_stage.grid.empty()) return out;
-    m_cells.clear();
     const auto last = static_cast<uint32_t>(m_stage.grid.size() - 1);
+    if (count == 1) {
+        m_ws.ringOne.prepare(m_level.firstBodyRow, last, m_type);
+        uint8_t n = 0;
+        if (const RC* cells = m_ws.ringOne.find(b->row, b->col, n)) {
+            for (uint8_t i = 0; i < n; ++i)
+                if (BLIB* nb = at(cells[i].row, cells[i].col)) out.push(nb);
+            return out;
+        }
+    }
+    m_cells.clear();
     findAroundCircleRc({b->row, b->col}, m_level.firstBodyRow, last, m_type, std::min<uint8_t>(count, 2),
                        m_cells);
     for (const RC& rc : m_cells)
@@ -148,7 +306,7 @@ void ClearSearch::chainRow(uint32_t row) {
 
 void ClearSearch::flashRow(uint32_t row) {
     play("s_flash.mp3");
-    m_flashRows.insert(static_cast<uint16_t>(row));
+    m_flashRows.push_back(static_cast<uint16_t>(row));
     // Indestructible bubbles go too: a flash is the one thing that clears stone and iron.
     for (uint32_t c = 0; c <= maxCol(row); ++c) {
         BLIB* b = at(row, c);
@@ -198,7 +356,7 @@ void ClearSearch::startFromShot() {
             for (BLIB* n : around(m_shot, 1)) {
                 if (n->value > 5) continue;
                 m_hitColors[n->value] = true;
-                m_colorGroups[n->value].insert(m_shot);
+                m_colorGroups[n->value].add(m_shot);
             }
             break;
         default:
@@ -227,7 +385,7 @@ void ClearSearch::burnInto(BLIB* hit) {
 void ClearSearch::floodFill() {
     const uint8_t sv = m_shot->value;
     visit(m_shot);
-    if (sv < kValues) m_colorGroups[sv].insert(m_shot);
+    if (sv < kValues) m_colorGroups[sv].add(m_shot);
     m_queue.push_back(m_shot);
     for (size_t i = 0; i < m_queue.size(); ++i) {
         BLIB* u = m_queue[i];
@@ -241,7 +399,7 @@ void ClearSearch::floodFill() {
                 if (n->buff == BUFF_INVISIBLE && u == m_shot && !isCleared(n)) m_buffSet.insert(n);
                 // A bubble joins the group of its own colour when first reached, so only new ones add.
                 if (visit(n)) {
-                    m_colorGroups[nv].insert(n);
+                    m_colorGroups[nv].add(n);
                     m_queue.push_back(n);
                 }
             } else if (u == m_shot) {
@@ -286,9 +444,9 @@ void ClearSearch::touchedByShot(BLIB* n) {
 }
 
 void ClearSearch::settleGroups() {
-    for (const BlibSet& group : m_colorGroups) {
+    for (Group& group : m_colorGroups) {
         if (group.size() < 3) continue;
-        for (BLIB* b : group) {
+        for (BLIB* b : group.sorted()) {
             switch (b->buff) {
                 case BUFF_NONE:
                 case BUFF_INVISIBLE:
@@ -336,9 +494,9 @@ void ClearSearch::dye() {
     if (m_dyeSet.empty()) return;
     play("s_dyeing.mp3");
     // A dye that another dye reaches before its own turn acts again in the next round.
+    IdSet& nextDyes = m_ws.nextDyes;
     while (!m_dyeSet.empty()) {
-        BlibSet nextDyes;
-        for (BLIB* d : m_dyeSet) {
+        for (BLIB* d : m_dyeSet.sorted()) {
             m_cleared.insert(d);
             for (BLIB* b : around(d, 2)) {
                 if (isCleared(b) || b->buff == BUFF_HIDE) continue;
@@ -351,21 +509,24 @@ void ClearSearch::dye() {
                 }
             }
         }
-        m_dyeSet = std::move(nextDyes);
+        m_dyeSet.clear();
+        for (BLIB* d : nextDyes.sorted()) m_dyeSet.insert(d);
+        nextDyes.clear();
     }
 }
 
 void ClearSearch::collect() {
     // Frozen neighbours of a clear thaw, unless they are bursting or falling already (those cleared
-    // before them in this walk included).
-    std::set<int32_t> falling;
-    if (m_level.fallingIds) falling = *m_level.fallingIds;
-    for (BLIB* b : m_cleared) {
-        falling.insert(b->id);
+    // before them in this walk included: the walk is in ascending id).
+    const std::set<int32_t>* falling = m_level.fallingIds;
+    const std::vector<BLIB*>& cleared = m_cleared.sorted();
+    m_result.cleared.reserve(cleared.size());
+    for (BLIB* b : cleared) {
         m_result.cleared.push_back(b);
         if (b->buff == BUFF_HIDE) continue;
         for (BLIB* n : around(b, 1)) {
-            if (n->buff != BUFF_FROZEN || falling.count(n->id)) continue;
+            if (n->buff != BUFF_FROZEN) continue;
+            if ((isCleared(n) && n->id <= b->id) || (falling && falling->count(n->id))) continue;
             m_buffSet.insert(n);
             m_buffClear = true;
         }
@@ -387,21 +548,23 @@ ClearResult ClearSearch::run() {
     }
 
     m_result.bigGroup = std::any_of(m_colorGroups.begin(), m_colorGroups.end(),
-                                    [](const BlibSet& g) { return g.size() >= 3; });
-    m_result.flashRows.assign(m_flashRows.begin(), m_flashRows.end());
+                                    [](const Group& g) { return g.size() >= 3; });
+    std::sort(m_flashRows.begin(), m_flashRows.end());
+    m_flashRows.erase(std::unique(m_flashRows.begin(), m_flashRows.end()), m_flashRows.end());
+    m_result.flashRows = m_flashRows;
 
     if (m_result.bigGroup) {
         settleGroups();
     } else if (m_cleared.empty() && m_dyeSet.empty()) {
         m_result.combo = 0;
-        m_result.buffBlibs = toList(m_buffSet);
+        m_result.buffBlibs = m_buffSet.sorted();
         play("s_hit_0.mp3");
         return std::move(m_result);
     }
 
     dye();
     collect();
-    m_result.buffBlibs = toList(m_buffSet);
+    m_result.buffBlibs = m_buffSet.sorted();
     m_result.combo = ClearRules::nextCombo(m_level.combo, fireball, m_level.penetrations, m_cleared.size(),
                                            m_hitSet.size());
 
@@ -440,5 +603,16 @@ ClearResult ClearRules::findClear(Stage& stage, const ClearLevel& level, BLIB* s
         none.combo = level.combo;
         return none;
     }
-    return ClearSearch(stage, level, shot, hit).run();
+    // A search never starts another, but the rules must stay right if one ever did.
+    thread_local Workspace shared;
+    std::unique_ptr<Workspace> own;
+    Workspace* ws = &shared;
+    if (shared.busy) {
+        own = std::make_unique<Workspace>();
+        ws = own.get();
+    }
+    ws->busy = true;
+    ClearResult result = ClearSearch(*ws, stage, level, shot, hit).run();
+    ws->busy = false;
+    return result;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -195,6 +196,32 @@ TEST_F(HeadlessAudio, UncacheStopsOnlyTheEffectsOfThatFile) {
     EXPECT_NE(AudioEngine::play2d("half.wav"), AudioEngine::INVALID_AUDIO_ID);
     AudioEngine::uncacheAll();
     EXPECT_EQ(AudioEngine::getPlayingIds(), (std::vector<int>{music}));
+}
+
+// A bot restarts the engine for every level it plays; the sounds it decoded stay decoded, but only while
+// they are the same files.
+TEST(HeadlessAudioRestart, KeptSoundsAreThoseOfTheFilesAsTheyAreNow) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "blib-kept-sounds";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "other");
+    fs::copy_file(fs::path(AUDIO_FIXTURES) / "half.wav", dir / "kept.wav");
+    fs::copy_file(fs::path(AUDIO_FIXTURES) / "low.wav", dir / "other" / "kept.wav");
+    auto lengthAfterRestart = [](const fs::path& folder) {
+        blib::FileUtils::getInstance()->setSearchPaths({folder.string()});
+        EXPECT_TRUE(AudioEngine::init(true));
+        AudioEngine::preload("kept.wav");
+        const double seconds = AudioEngine::getDuration("kept.wav");
+        AudioEngine::end();
+        return seconds;
+    };
+    EXPECT_NEAR(lengthAfterRestart(dir), 0.5, 1e-4);
+    EXPECT_NEAR(lengthAfterRestart(dir), 0.5, 1e-4) << "kept";
+    EXPECT_NEAR(lengthAfterRestart(dir / "other"), 0.3, 1e-4) << "another file of that name";
+    fs::copy_file(dir / "other" / "kept.wav", dir / "kept.wav", fs::copy_options::overwrite_existing);
+    EXPECT_NEAR(lengthAfterRestart(dir), 0.3, 1e-4) << "the file was rewritten";
+    fs::remove_all(dir);
+    useFixtures();
 }
 
 TEST(HeadlessAudioDriver, HeadlessUsesTheDummyDriverWhateverTheEnvironmentSays) {

@@ -98,6 +98,27 @@ TEST_F(ClearRulesTest, AClearThawsTheFrozenBubblesBesideIt) {
     EXPECT_THAT(sounds(r), ElementsAre("s_blow_3.mp3", "s_buf_clear.mp3"));
 }
 
+// The search keeps its working lists and its table of neighbours between calls: nothing of one search may
+// reach the next, and the table follows the rows in play.
+TEST_F(ClearRulesTest, RepeatedSearchesAgreeAndFollowTheRowsInPlay) {
+    board({"1 1 1F . 3F"});
+    BLIB* shot = put(1, 0, 1);
+    const ClearResult first = clear(shot);
+    const ClearResult again = clear(shot);
+    EXPECT_EQ(again.cleared, first.cleared);
+    EXPECT_EQ(again.buffBlibs, first.buffBlibs);
+    EXPECT_EQ(sounds(again), sounds(first));
+
+    stage->addRow(2);
+    put(2, 0, 1);
+    EXPECT_EQ(cells(clear(shot).cleared), (Cells{{0, 0}, {0, 1}, {1, 0}, {2, 0}})) << "a row added below joins";
+
+    level.firstBodyRow = 1;
+    const ClearResult lowered = clear(shot);
+    EXPECT_THAT(lowered.cleared, IsEmpty()) << "row 0 is under the top bar: a pair is left";
+    EXPECT_THAT(lowered.buffBlibs, IsEmpty());
+}
+
 TEST_F(ClearRulesTest, AChainedBubbleTakesItsWholeRowWithIt) {
     board({
         "2 2C 3 8 10 1",

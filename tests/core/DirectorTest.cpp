@@ -178,3 +178,75 @@ TEST_F(DirectorTest, AChangeAskedForWhileTheQueueIsAppliedWaitsForTheNextFrame) 
     EXPECT_EQ(stackNames(director), (std::vector<std::string>{"root", "a", "b"}));
     EXPECT_EQ(log, (Log{"b:exit", "c:enter", "c:exit", "c:cleanup", "c:freed", "b:enter"}));
 }
+
+namespace {
+// Counts what the frame loop asks of a drawing back end; `changed` answers the probe.
+class CountingRenderer final : public Renderer {
+public:
+    void beginFrame() override { ++begun; }
+    void endFrame() override { ++drawn; }
+    bool keepsUnchangedFrames() const override { return keeps; }
+    void beginProbe() override { ++probes; }
+    bool endProbe() override { return changed; }
+    int begun = 0, drawn = 0, probes = 0;
+    bool keeps = false, changed = true;
+};
+
+class CountingView final : public View {
+public:
+    Size getFrameSize() const override { return {640, 960}; }
+    bool pollEvents() override { return true; }
+    bool isHeadless() const override { return true; }
+    Renderer* getRenderer() override { return &renderer; }
+    CountingRenderer renderer;
+};
+
+class DirectorDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clock::setMode(Clock::Mode::Virtual);
+        director = Director::getInstance();
+        director->setView(&view);
+        director->runWithScene(Scene::create());
+    }
+    void TearDown() override {
+        Director::destroyInstance();
+        Clock::reset();
+    }
+    CountingView view;
+    Director* director = nullptr;
+};
+}  // namespace
+
+TEST_F(DirectorDrawingTest, OnDemandFramesRunWithoutDrawingUntilAPictureIsAskedFor) {
+    director->setDrawOnDemand(true);
+    for (int i = 0; i < 5; ++i) director->drawFrame(1.0 / 60.0);
+    EXPECT_EQ(director->getTotalFrames(), 5u);
+    EXPECT_EQ(view.renderer.drawn, 0);
+    EXPECT_TRUE(director->drawScene());
+    EXPECT_EQ(director->getTotalFrames(), 5u) << "a picture advances nothing";
+    EXPECT_EQ(view.renderer.drawn, 1);
+    director->run(8);
+    EXPECT_EQ(director->getTotalFrames(), 8u);
+    EXPECT_EQ(view.renderer.drawn, 1) << "no one asked for the last frame";
+}
+
+TEST_F(DirectorDrawingTest, OnDemandRunsDrawTheLastFrameWhenItIsWanted) {
+    director->setDrawOnDemand(true, true);
+    director->run(8);
+    EXPECT_EQ(view.renderer.drawn, 1);
+}
+
+TEST_F(DirectorDrawingTest, AFrameTheRendererFindsUnchangedIsNotDrawn) {
+    director->drawFrame(1.0 / 60.0);
+    EXPECT_EQ(view.renderer.probes, 0) << "a renderer that does not keep its picture is never asked";
+    EXPECT_EQ(view.renderer.drawn, 1);
+    view.renderer.keeps = true;
+    view.renderer.changed = false;
+    director->drawFrame(1.0 / 60.0);
+    EXPECT_EQ(view.renderer.probes, 1);
+    EXPECT_EQ(view.renderer.drawn, 1);
+    view.renderer.changed = true;
+    director->drawFrame(1.0 / 60.0);
+    EXPECT_EQ(view.renderer.drawn, 2);
+}

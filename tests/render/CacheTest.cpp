@@ -3,6 +3,7 @@
 #include "engine/fx/SkeletonAtlas.h"
 #include "engine/render/Plist.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "tests/render/HeadlessFixture.h"
 #include "tests/render/TestAssets.h"
 
@@ -54,6 +55,26 @@ TEST_F(CacheTest, TextureCacheLoadsOncePerFileAndRejectsWhatIsNoImage) {
     EXPECT_EQ(cache->addImage(dir + "missing.png"), nullptr);
     ASSERT_TRUE(FileUtils::writeStringToFile("not a picture", dir + "bad.png"));
     EXPECT_EQ(cache->addImage(dir + "bad.png"), nullptr);
+}
+
+// The launch cuts frames from a large sheet before its pixels exist; they must be the same pixels once
+// anything needs them, and a file that is no PNG takes the ordinary way.
+TEST_F(CacheTest, ASheetDecodedLaterHasItsSizeAtOnceAndThePixelsOfTheFile) {
+    auto* cache = TextureCache::getInstance();
+    Texture2D* later = cache->addImageDecodingLater(dir + "sheet.png");
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->getPixelsWide(), 64);
+    EXPECT_EQ(later->getPixelsHigh(), 32);
+    EXPECT_EQ(cache->addImage(dir + "sheet.png"), later) << "one texture for the file";
+    ASSERT_TRUE(FileUtils::writeStringToFile(kFormat2, dir + "sheet.plist"));
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(dir + "sheet.plist"));
+    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("plain")->getTexture(), later);
+    for (int y = 0; y < 32; y += 7)
+        for (int x = 0; x < 64; x += 9) EXPECT_EQ(later->pixelAt(x, y), quadrant(x, y, 64, 32)) << x << "," << y;
+
+    EXPECT_EQ(cache->addImageDecodingLater(dir + "missing.png"), nullptr);
+    ASSERT_TRUE(FileUtils::writeStringToFile("not a picture", dir + "bad.png"));
+    EXPECT_EQ(cache->addImageDecodingLater(dir + "bad.png"), nullptr);
 }
 
 // Headless: decoded at once, delivered at the start of the next frame, never inside the call.
