@@ -57,12 +57,13 @@ Size fittedWindowSize() {
 
 // Mesa's llvmpipe starts one rasteriser thread per core unless LP_NUM_THREADS says otherwise, and wakes
 // every one of them for every frame: on a many-core machine a good part of a small frame's cost was the
-// kernel waking them. One thread per half a million pixels (at most 8) instead. Mesa reads it when the
-// GL context is made, so it is set before the window; a value the user set wins.
+// kernel waking them. One thread per 128k pixels instead (4 for 540x960; a 1080x1920 frame keeps every
+// core, as fewer made it miss 60 fps). Mesa reads it when the GL context is made, so it is set before the
+// window; a value the user set wins.
 void chooseRasterThreads(int width, int height) {
     const long pixels = static_cast<long>(width) * height;
     const long cores = std::max(1u, std::thread::hardware_concurrency());
-    const long threads = std::clamp((pixels + 524287) / 524288, 1L, std::min(cores, 8L));
+    const long threads = std::clamp((pixels + 131071) / 131072, std::min(cores, 2L), cores);
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 
