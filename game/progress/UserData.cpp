@@ -1,6 +1,7 @@
 #include "game/progress/UserData.h"
 
 #include <cjson/cJSON.h>
+#include <xxhash.h>
 
 #include <cstdio>
 #include <memory>
@@ -86,6 +87,8 @@ void UserData::registerHandlers() {
     m_savers[kStageScoresRecord] = [this] { saveStageScore(); };
     m_loaders[kLockStatesRecord] = [this] { loadLockStates(); };
     m_savers[kLockStatesRecord] = [this] { saveLockStates(); };
+    m_loaders[kCouponsRecord] = [this] { loadStageMap(kCouponsRecord, m_coupons); };
+    m_savers[kCouponsRecord] = [this] { saveStageMap(kCouponsRecord, m_coupons); };
 }
 
 void UserData::loadAll() {
@@ -215,6 +218,21 @@ void UserData::loadStageStars() {
 }
 void UserData::loadStageScore() {
     loadStageMap(kStageScoresRecord, m_stageScores);
+}
+
+namespace {
+uint32_t couponDigest(const std::string& code) {
+    return XXH32(code.data(), code.size(), 0);
+}
+}  // namespace
+
+bool UserData::hasCreditedCoupon(const std::string& code) const {
+    return m_coupons.count(couponDigest(code)) != 0;
+}
+
+void UserData::addCreditedCoupon(const std::string& code) {
+    m_coupons[couponDigest(code)].setValue(1);
+    saveStageMap(kCouponsRecord, m_coupons);
 }
 
 void UserData::saveLockStates() {

@@ -58,6 +58,8 @@ public:
     static constexpr const char* kStageStarsRecord = "__StageStars__";
     static constexpr const char* kStageScoresRecord = "__StateScores__";
     static constexpr const char* kLockStatesRecord = "__LockStates__";
+    // The coupon codes whose rewards this player was credited, by a 32-bit digest of the code.
+    static constexpr const char* kCouponsRecord = "__Coupons__";
 
     static UserData* create_instance();
     static UserData* getInstance();
@@ -155,6 +157,11 @@ public:
     void setLockStates(unsigned index, bool unlocked);
     void clearStageStates();
 
+    // The server answers a device's repeated redemption of a code with the same rewards (so that a reply
+    // lost on the way can be asked for again); these say whether this player already has them.
+    bool hasCreditedCoupon(const std::string& code) const;
+    void addCreditedCoupon(const std::string& code);
+
     void saveStageStars();
     void saveStageScore();
     void saveLockStates();
@@ -185,6 +192,7 @@ private:
     std::array<Value, kScalarCount> m_scalars;
     std::map<uint32_t, Value> m_stageStars;
     std::map<uint32_t, Value> m_stageScores;
+    std::map<uint32_t, Value> m_coupons;
     std::vector<bool> m_lockStates;
     std::map<std::string, std::function<void()>> m_loaders;
     std::map<std::string, std::function<void()>> m_savers;

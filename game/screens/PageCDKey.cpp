@@ -202,10 +202,12 @@ void PageCDKey::onClickSure(blib::Ref*) {
     }
     Pages::getInstance()->showLoading();
     blib::RefPtr<PageCDKey> keep(this);
-    Net::requestVerifyCoupon(code, [keep](Net::NetErr err, const std::string& text) { keep->onCouponReply(err, text); });
+    Net::requestVerifyCoupon(code, [keep, code](Net::NetErr err, const std::string& text) {
+        keep->onCouponReply(err, text, code);
+    });
 }
 
-void PageCDKey::onCouponReply(Net::NetErr err, const std::string& text) {
+void PageCDKey::onCouponReply(Net::NetErr err, const std::string& text, const std::string& code) {
     Pages* pages = Pages::getInstance();
     pages->hideLoading();
     if (err != Net::SUCCESS) {
@@ -219,9 +221,13 @@ void PageCDKey::onCouponReply(Net::NetErr err, const std::string& text) {
         return;
     }
     if (!reply.hasRewards) return;
+    if (!code.empty() && UserData::getInstance()->hasCreditedCoupon(code)) {
+        Helper::showCustomTip(refusalTip(1));
+        return;
+    }
     // Success only when the reply gave the player something: refused entries (unknown types, amounts
     // below 1) and counters already at their limit credit nothing.
-    if (credit(reply.rewards) == 0) return;
+    if (credit(reply.rewards, code) == 0) return;
     // The picture is "tip_verify_success", named like every other tip: a name with a trailing space
     // finds no frame, and the player would see an empty tip after a redemption that worked.
     Helper::showCustomTip("tip_verify_success");
@@ -238,7 +244,7 @@ std::vector<PageCDKey::Credit> PageCDKey::totals(const std::vector<Net::CouponRe
     return out;
 }
 
-size_t PageCDKey::credit(const std::vector<Net::CouponReward>& rewards) {
+size_t PageCDKey::credit(const std::vector<Net::CouponReward>& rewards, const std::string& code) {
     // One entry per kind of reward, written in one commit: a reply of thousands of entries costs what a
     // reply of one does, and shows one rising picture per kind, one second apart.
     const std::vector<Credit> sums = totals(rewards);
@@ -264,6 +270,8 @@ size_t PageCDKey::credit(const std::vector<Net::CouponReward>& rewards) {
         }
         if (after != before) credited.push_back({c.type, after - before});
     }
+    // The code is kept with its rewards, in the same commit: a game killed in between has neither.
+    if (!credited.empty() && !code.empty()) data->addCreditedCoupon(code);
     store->commitTransaction();
 
     const blib::Size win = blib::Director::getInstance()->getWinSize();

@@ -30,8 +30,11 @@ public:
     bool onTouchBegan(blib::Touch* touch, void* event);
     void onClickSure(blib::Ref* button);
     void onClickClose(blib::Ref* button);
-    // What the reply to a code does: tips for refused codes, rewards for an accepted one.
-    void onCouponReply(Net::NetErr err, const std::string& text);
+    // What the reply to `code` does: tips for refused codes, rewards for an accepted one. The server
+    // answers a device's repeat of a code it redeemed with the same rewards, so that a reply lost on the
+    // way can be asked for again: a code already credited here is told as used and credits nothing. An
+    // empty `code` (a reply that answers no code the player sent) is not remembered.
+    void onCouponReply(Net::NetErr err, const std::string& text, const std::string& code = {});
 
     const std::vector<std::string>& getTexts() const { return m_texts; }
     blib::TextField* getField() const { return m_field; }
@@ -51,7 +54,7 @@ private:
     void addDecorations();
     void fitField();
     // Credits the rewards and shows each kind rising; returns how many kinds added anything.
-    size_t credit(const std::vector<Net::CouponReward>& rewards);
+    size_t credit(const std::vector<Net::CouponReward>& rewards, const std::string& code);
 
     std::vector<std::string> m_texts;
     blib::Scale9Sprite* m_slot = nullptr;

@@ -211,7 +211,7 @@ TEST_F(UserDataTest, StageEntriesAndItems) {
     ud->setItemCnt(UserData::ItemType(6), 9);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(ud->getItemCnt(UserData::ItemType(i)), i == UserData::Bomb ? 4u : 0u);
-    EXPECT_EQ(store()->names().size(), UserData::kScalarCount + 3);
+    EXPECT_EQ(store()->names().size(), UserData::kScalarCount + 4);
     EXPECT_EQ(fresh()->getBombCount(), 4u);
 }
 
@@ -249,7 +249,7 @@ TEST_F(UserDataTest, SaveAllRewritesEveryRecordInOneTransaction) {
     store()->remove(okname("Coin"));
     store()->remove(okname(UserData::kLockStatesRecord));
     ud->saveAll();
-    EXPECT_EQ(store()->names().size(), UserData::kScalarCount + 3);
+    EXPECT_EQ(store()->names().size(), UserData::kScalarCount + 4);
     EXPECT_FALSE(store()->inTransaction());
     EXPECT_EQ(ud->load_<int>("Coin", -1), 100);
 }

@@ -89,13 +89,42 @@ TEST_F(CouponTest, AnAcceptedCodeCreditsItsRewardsOnce) {
     EXPECT_EQ(flying, 3);
     EXPECT_TRUE(Pages::getInstance()->isOpened(PAGE_CDKEY)) << "the player closes the page";
 
-    // Another coupon of the same kind: refused, the tip says so, nothing is credited. (The same code again
-    // is answered with the same rewards, for a game that lost the first reply: the server's tests.)
+    // Another coupon of the same kind: refused, the tip says so, nothing is credited.
     redeem("SPRING");
-    Helper::unregEventListener(this, 0);
     EXPECT_EQ(tipsShowing("tip_samecoupons"), 1);
     EXPECT_EQ(data()->getCoin(), coins + 100);
     EXPECT_EQ(data()->getCoverCount(), cover + 2);
+
+    // The same code again: the server answers with the same rewards (for a game that lost the first
+    // reply), and this game, which has them, says the code is used and credits nothing, also after a
+    // restart.
+    seconds(3);
+    redeem("A&B C");
+    EXPECT_EQ(tipsShowing("tip_coupon_used"), 1);
+    UserData::getInstance()->loadAll();
+    redeem("A&B C");
+    Helper::unregEventListener(this, 0);
+    EXPECT_EQ(data()->getCoin(), coins + 100);
+    EXPECT_EQ(data()->getCoverCount(), cover + 2);
+    EXPECT_EQ(data()->getLifeCur(), lives + 9);
+    EXPECT_EQ(coinEvents, 1);
+}
+
+// The first reply never reached the game (a time-out while the server committed): asked again, the
+// same code is credited, once.
+TEST_F(CouponTest, ACodeWhoseReplyWasLostIsCreditedWhenAskedAgain) {
+    const unsigned coins = data()->getCoin();
+    Net::_netType = 0;
+    page->getField()->setString("A&B C");
+    page->onClickSure(nullptr);
+    frames(2);
+    Net::_netType = 1;
+    EXPECT_EQ(data()->getCoin(), coins);
+    redeem("A&B C");
+    EXPECT_EQ(data()->getCoin(), coins + 100);
+    seconds(3);
+    redeem("A&B C");
+    EXPECT_EQ(data()->getCoin(), coins + 100);
 }
 
 TEST_F(CouponTest, ARefusedCodeShowsItsTip) {
