@@ -130,6 +130,11 @@ public:
     void addBlib(BLIB* blib, blib::Vec2 pos);
     void clearBlibs(const std::vector<BLIB*>& list);
     void dock(BLIB* blib);
+    // The aim ends its path at the ceiling, the top edge or the layer's top, whichever is lower: on a board
+    // taller than the screen the top edge lies above the side walls and the rows under it carry no bodies.
+    // A shot that rises past the ceiling docks there as if it had met the top edge.
+    float ceiling() const;
+    void dockAtCeiling();
 
     // The board rules and level flow that the shot hands over to (matching, clearing, falling, scoring,
     // the board's movement and the level end).
