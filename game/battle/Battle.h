@@ -153,6 +153,8 @@ public:
     BLIB* findAttachPoint(BLIB* blib, std::set<uint32_t>& visited);
     // Sets the listed bubbles (already out of the model) falling towards the bins; empties the list.
     void blibFall(std::vector<BLIB*>& list, BLIB* origin);
+    // Every frame: what fell past the screen's bottom edge without landing in a bin is counted as fallen.
+    void countFallenOffScreen();
     void resizeStage(std::function<void()> done);
     void addScore(uint32_t points, blib::Vec2 pos);
     void combo(blib::Vec2 pos);
