@@ -190,7 +190,9 @@ public:
     // --- Items in battle ---
     void clearGrayAllItemBtn();
     void setGrayItemBtn(int item);
-    void useItem(int item, bool fromEntry);
+    // Applies the item from a unit of its stock; false (nothing applied, nothing spent) when the stock is
+    // empty or a launcher item finds nothing loaded.
+    bool useItem(int item, bool fromEntry);
     // The paddle at a level 1 to 10 (the combo raises it).
     void showBlock(unsigned char level, bool force);
     // The three continues the failure page sells: more time, the board lifted back, more bubbles.
