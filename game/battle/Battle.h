@@ -240,6 +240,9 @@ public:
     blib::Node* shooterNode() const { return m_shooter; }
     const std::vector<blib::RefPtr<TrackBall>>& dots() const { return m_dots; }
     blib::Sprite* goalIcon() const { return m_goalIcon; }
+    LabelNum* goalLabel() const { return m_goalLabel; }
+    // The goal label shows the mode's counter as it stands.
+    void updateGoalLabel();
     blib::LoadingBar* scoreBarFill() const { return m_barFill; }
     blib::Node* comboNode() const { return m_comboNode; }
     blib::Sprite* comboBanner() const { return m_comboBanner; }

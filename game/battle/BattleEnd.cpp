@@ -72,7 +72,7 @@ void Battle::showResult() {
             for (const auto& [id, b] : stage->blibs) rest.push_back(b);
             std::sort(rest.begin(), rest.end(), [](const BLIB* a, const BLIB* b) { return a->id < b->id; });
             for (const BLIB* b : rest) fallingIds.insert(b->id);
-            stage->clearByList(rest);
+            clearBlibs(rest);
             if (blib::PhysicsBody* top = bodyOf(m_world, m_top)) top->setEnabled(false);
             blibFall(rest, nullptr);
             return;
