@@ -267,6 +267,7 @@ public:
     uint16_t firstBodyRow = 0;
     bool started = false;
     bool resultShown = false;
+    bool lostAtLine = false;  // the last loss was the descending board reaching its line (the failure page says so)
     bool entered = false;  // enterGame has run: the opening no longer waits for the cloud
     std::set<int32_t> fallingIds;
     std::vector<BLIB*> clearedBlibs, buffBlibs;
