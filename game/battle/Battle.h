@@ -115,12 +115,26 @@ public:
     // The paddle's sideways motion, every frame, shown or not: apronSpeed units a frame between the walls.
     void apronAction(float dt);
 
+    // Bubble lifetime. A bubble lives while a node holds it (the grid node, the level layer, a wheel); a
+    // burst without a picture, a special bubble landing in a bin and the level's end may free it at once
+    // (BLIB::destory). So a loop over a list of bubbles that calls anything that may release bubbles
+    // (blow-up, fall, rescue, dyes, bombs, wheels, items, checkGameOver) first holds the whole list with
+    // `const HeldBlibs held = hold(list);` and reads the bubbles only while `held` lives. Actions that run
+    // later capture a blib::RefPtr of their own.
+    using HeldBlibs = std::vector<blib::RefPtr<BLIB>>;
+    static HeldBlibs hold(const std::vector<BLIB*>& list);
+
     // Docking.
     void updateDockRc(blib::Node* touched, blib::Vec2 p);
     void adjustPosition(BLIB* blib);
     void addBlib(BLIB* blib, blib::Vec2 pos);
     void clearBlibs(const std::vector<BLIB*>& list);
     void dock(BLIB* blib);
+    // The aim ends its path at the ceiling, the top edge or the layer's top, whichever is lower: on a board
+    // taller than the screen the top edge lies above the side walls and the rows under it carry no bodies.
+    // A shot that rises past the ceiling docks there as if it had met the top edge.
+    float ceiling() const;
+    void dockAtCeiling();
 
     // The board rules and level flow that the shot hands over to (matching, clearing, falling, scoring,
     // the board's movement and the level end).
@@ -139,6 +153,8 @@ public:
     BLIB* findAttachPoint(BLIB* blib, std::set<uint32_t>& visited);
     // Sets the listed bubbles (already out of the model) falling towards the bins; empties the list.
     void blibFall(std::vector<BLIB*>& list, BLIB* origin);
+    // Every frame: what fell past the screen's bottom edge without landing in a bin is counted as fallen.
+    void countFallenOffScreen();
     void resizeStage(std::function<void()> done);
     void addScore(uint32_t points, blib::Vec2 pos);
     void combo(blib::Vec2 pos);
@@ -174,7 +190,9 @@ public:
     // --- Items in battle ---
     void clearGrayAllItemBtn();
     void setGrayItemBtn(int item);
-    void useItem(int item, bool fromEntry);
+    // Applies the item from a unit of its stock; false (nothing applied, nothing spent) when the stock is
+    // empty or a launcher item finds nothing loaded.
+    bool useItem(int item, bool fromEntry);
     // The paddle at a level 1 to 10 (the combo raises it).
     void showBlock(unsigned char level, bool force);
     // The three continues the failure page sells: more time, the board lifted back, more bubbles.
@@ -222,6 +240,9 @@ public:
     blib::Node* shooterNode() const { return m_shooter; }
     const std::vector<blib::RefPtr<TrackBall>>& dots() const { return m_dots; }
     blib::Sprite* goalIcon() const { return m_goalIcon; }
+    LabelNum* goalLabel() const { return m_goalLabel; }
+    // The goal label shows the mode's counter as it stands.
+    void updateGoalLabel();
     blib::LoadingBar* scoreBarFill() const { return m_barFill; }
     blib::Node* comboNode() const { return m_comboNode; }
     blib::Sprite* comboBanner() const { return m_comboBanner; }
@@ -246,6 +267,7 @@ public:
     uint16_t firstBodyRow = 0;
     bool started = false;
     bool resultShown = false;
+    bool lostAtLine = false;  // the last loss was the descending board reaching its line (the failure page says so)
     bool entered = false;  // enterGame has run: the opening no longer waits for the cloud
     std::set<int32_t> fallingIds;
     std::vector<BLIB*> clearedBlibs, buffBlibs;

@@ -94,12 +94,17 @@ void Battle::updateDockRc(blib::Node* touched, Vec2 p) {
     }
 }
 
+Battle::HeldBlibs Battle::hold(const std::vector<BLIB*>& list) { return HeldBlibs(list.begin(), list.end()); }
+
 void Battle::addBlib(BLIB* blib, Vec2 pos) {
     blib->setPosition(pos);
     m_grid->addChild(blib);
 }
 
-void Battle::clearBlibs(const std::vector<BLIB*>& list) { stage->clearByList(list); }
+void Battle::clearBlibs(const std::vector<BLIB*>& list) {
+    stage->clearByList(list);
+    updateGoalLabel();
+}
 
 void Battle::adjustPosition(BLIB* blib) {
     if (blib->value != kFireball) {
@@ -113,6 +118,7 @@ void Battle::adjustPosition(BLIB* blib) {
     if (targetRow == 0 && targetCol < m_butterflies.size() && m_butterflies[targetCol])
         m_butterflies[targetCol]->setVisible(false);
     stage->addBlib(targetRow, targetCol, blib);
+    updateGoalLabel();
 }
 
 void Battle::dock(BLIB* blib) {
@@ -146,6 +152,8 @@ void Battle::dock(BLIB* blib) {
     }
 
     clearedBlibs = findClearBLIB(blib, nullptr);
+    // The blow-up frees some of them at once (hidden bubbles, wheels), and the loop below reads them all.
+    const HeldBlibs held = hold(clearedBlibs);
     const size_t n = clearedBlibs.size();
     clearBlibs(clearedBlibs);
     stage->clearBuffByList(buffBlibs);
