@@ -10,17 +10,13 @@
 namespace {
 
 constexpr uint32_t kRescue = 7;
-constexpr uint32_t kRandomColour = 6;
-constexpr uint32_t kLastBoardValue = 16;  // 17 to 19 are the launcher items' bubbles
-constexpr uint32_t kLastBuff = 6;
-constexpr size_t kMaxRows = 255;          // the falling search works on 8-bit rows
 
 bool isIndestructible(uint32_t v) { return v == 7 || v == 10 || v == 11 || v == 15 || v == 16; }
 
 std::optional<uint32_t> valueOfLetter(char c) {
     switch (c) {
     case '.': return 0;
-    case '?': return kRandomColour;
+    case '?': return kRandomColourValue;
     case 'P': return kRescue;
     case 'L': return 8;
     case 'G': return 9;
@@ -258,7 +254,7 @@ bool StageSource::parse(const std::string& text, const std::string& name, std::s
     for (const char* required : {"stage", "mode", "shots", "stars", "board", "background"})
         if (!seen.count(required)) return failAt(p.line, std::string("'") + required + "' is missing");
     if (board.empty()) return failAt(boardLine, "the board has no rows");
-    if (board.size() > kMaxRows) return failAt(boardLine, "the board has more than 255 rows");
+    if (board.size() > kMaxBoardRows) return failAt(boardLine, "the board has more than 255 rows");
 
     // Rows: the source is written top row first, as the player sees it.
     uint32_t rescues = 0, topBubbles = 0, topHard = 0;
@@ -302,11 +298,11 @@ bool StageSource::parse(const std::string& text, const std::string& name, std::s
     for (size_t i = 0; s.shots != 0 && i < s.shots; ++i) {
         BLIB_PROTO b;
         if (sendRandom) {
-            b.value = kRandomColour;
+            b.value = kRandomColourValue;
         } else {
             const std::string& code = sendCodes[i % sendCodes.size()];
             if (!parseCell(code, b.value, b.buff) || b.buff != 0 ||
-                !((b.value >= 1 && b.value <= kRandomColour) || b.value >= 17))
+                !isLaunchableValue(b.value))
                 return failAt(sendLine, "'" + code + "' cannot be launched (colours 1-5, ?, U, B or X)");
         }
         s.sendProtos.push_back(b);
