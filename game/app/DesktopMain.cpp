@@ -266,6 +266,10 @@ int desktopMain(int argc, char** argv) {
             std::fprintf(stderr, "blib: the map has no stage %u\n", *o.level);
             return 2;
         }
+        if (!BattleEntry::isPlayable(*o.level)) {
+            std::fprintf(stderr, "blib: stage %u has no board: its stage file is missing or was refused\n", *o.level);
+            return 2;
+        }
         BattleEntry::start(*o.level);
     }
     if (o.testScene == "bubbles") director->replaceScene(BubbleGallery::create());

@@ -26,8 +26,13 @@ FirstRowType rowType(const STAGE_PROTO& p) {
 }
 }  // namespace
 
+bool Stage::isPlayable(uint16_t index) {
+    // The loader refuses a file without a bubble, so only an entry it left empty has no rows.
+    return index != 0 && index < s_stageProtos.size() && !s_stageProtos[index].rows.empty();
+}
+
 Stage* Stage::create(uint16_t index) {
-    if (index >= s_stageProtos.size()) return nullptr;
+    if (!isPlayable(index)) return nullptr;
     return new Stage(s_stageProtos[index]);
 }
 
