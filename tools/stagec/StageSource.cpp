@@ -258,6 +258,7 @@ bool StageSource::parse(const std::string& text, const std::string& name, std::s
 
     // Rows: the source is written top row first, as the player sees it.
     uint32_t rescues = 0, topBubbles = 0, topHard = 0;
+    int topGap = -1;  // the first empty column of row 0
     for (size_t r = 0; r < board.size(); ++r) {
         const int line = boardLine + 1 + int(r);
         const size_t cells = isLongRow(r, s.firstRowType) ? 11 : 10;
@@ -278,6 +279,7 @@ bool StageSource::parse(const std::string& text, const std::string& name, std::s
                 ++topBubbles;
                 topHard += isIndestructible(b.value);
             }
+            if (r == 0 && b.value == 0 && topGap < 0) topGap = int(c);
             row.push_back(b);
         }
         s.rows.push_back(std::move(row));
@@ -317,6 +319,10 @@ bool StageSource::parse(const std::string& text, const std::string& name, std::s
             return failAt(p.line, "goal must be 1 to " + std::to_string(rescues) + " (the targets on the board)");
         break;
     case MODE_TOPING:
+        // The level counts the top row's cells, not its bubbles: a gap would count as cleared at the start.
+        if (topGap >= 0)
+            return failAt(boardLine + 1, "row 0 of a top stage has an empty cell in column " + std::to_string(topGap) +
+                                             "; put a bubble in every cell of the top row");
         if (!goalGiven) s.goal = uint16_t(topBubbles - topHard);
         if (s.goal == 0 || s.goal > topBubbles - topHard)
             return failAt(p.line, "goal must be 1 to " + std::to_string(topBubbles - topHard) +
