@@ -1,5 +1,6 @@
-// blib-sim --stage N --runs R --seed S [--bot NAME] [--resources DIR]: plays a stage headless with a bot
-// through the real level code and prints one JSON object with the outcome.
+// blib-sim --stage N --runs R --seed S [--bot NAME] [--resources DIR] [--max-seconds T]: plays a stage
+// headless with a bot through the real level code and prints one JSON object with the outcome; exit 1 when
+// a run did not finish within T seconds of game time (default 900).
 #include <cjson/cJSON.h>
 
 #include <cstdio>
@@ -13,8 +14,16 @@
 namespace {
 int usage(const char* why) {
     std::fprintf(stderr, "blib-sim: %s\nusage: blib-sim --stage N --runs R --seed S [--bot greedy|random] "
-                         "[--resources DIR]\n", why);
+                         "[--resources DIR] [--max-seconds T]\n", why);
     return 2;
+}
+
+// A run that never reached its end is a hang of the level, not a balancing figure: it fails the run.
+int reportUnfinished(const SimRunner::Summary& s, const std::string& bot) {
+    for (uint32_t seed : s.unfinishedSeeds)
+        std::fprintf(stderr, "blib-sim: stage %u, bot %s, seed %u: the level did not finish\n", s.stage, bot.c_str(),
+                     seed);
+    return s.unfinishedSeeds.empty() ? 0 : 1;
 }
 
 bool number(const char* text, unsigned long& out) {
@@ -25,7 +34,7 @@ bool number(const char* text, unsigned long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    unsigned long stage = 0, runs = 1, seed = 1;
+    unsigned long stage = 0, runs = 1, seed = 1, maxSeconds = static_cast<unsigned long>(SimRunner::kMaxSeconds);
     bool haveStage = false;
     std::string botName = "greedy";
     std::string resources = BLIB_DEFAULT_RESOURCES;
@@ -42,6 +51,9 @@ int main(int argc, char** argv) {
             if (!number(value, seed) || seed > 0xffffffffUL) return usage("--seed takes a 32-bit number");
         } else if (arg == "--bot") {
             botName = value;
+        } else if (arg == "--max-seconds") {
+            if (!number(value, maxSeconds) || maxSeconds == 0 || maxSeconds > 86400)
+                return usage("--max-seconds takes 1 to 86400 seconds of game time");
         } else if (arg == "--resources") {
             resources = value;
         } else {
@@ -61,6 +73,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "blib-sim: no stage %lu\n", stage);
         return 1;
     }
+    runner.setMaxSeconds(static_cast<double>(maxSeconds));
     const SimRunner::Summary s =
         runner.playMany(static_cast<uint32_t>(stage), static_cast<uint32_t>(runs), static_cast<uint32_t>(seed), *bot);
 
@@ -79,5 +92,5 @@ int main(int argc, char** argv) {
     std::printf("%s\n", text);
     cJSON_free(text);
     cJSON_Delete(o);
-    return 0;
+    return reportUnfinished(s, botName);
 }
