@@ -156,7 +156,10 @@ void Battle::onExit() {
 
 void Battle::stepPhysics() {
     if (!m_world) return;
-    for (int i = 0; i < kPhysicsSubSteps; ++i) m_world->step(kSubStep);
+    for (int i = 0; i < kPhysicsSubSteps; ++i) {
+        m_world->step(kSubStep);
+        dockAtCeiling();
+    }
 }
 
 void Battle::apronAction(float) {

@@ -115,12 +115,26 @@ public:
     // The paddle's sideways motion, every frame, shown or not: apronSpeed units a frame between the walls.
     void apronAction(float dt);
 
+    // Bubble lifetime. A bubble lives while a node holds it (the grid node, the level layer, a wheel); a
+    // burst without a picture, a special bubble landing in a bin and the level's end may free it at once
+    // (BLIB::destory). So a loop over a list of bubbles that calls anything that may release bubbles
+    // (blow-up, fall, rescue, dyes, bombs, wheels, items, checkGameOver) first holds the whole list with
+    // `const HeldBlibs held = hold(list);` and reads the bubbles only while `held` lives. Actions that run
+    // later capture a blib::RefPtr of their own.
+    using HeldBlibs = std::vector<blib::RefPtr<BLIB>>;
+    static HeldBlibs hold(const std::vector<BLIB*>& list);
+
     // Docking.
     void updateDockRc(blib::Node* touched, blib::Vec2 p);
     void adjustPosition(BLIB* blib);
     void addBlib(BLIB* blib, blib::Vec2 pos);
     void clearBlibs(const std::vector<BLIB*>& list);
     void dock(BLIB* blib);
+    // The aim ends its path at the ceiling, the top edge or the layer's top, whichever is lower: on a board
+    // taller than the screen the top edge lies above the side walls and the rows under it carry no bodies.
+    // A shot that rises past the ceiling docks there as if it had met the top edge.
+    float ceiling() const;
+    void dockAtCeiling();
 
     // The board rules and level flow that the shot hands over to (matching, clearing, falling, scoring,
     // the board's movement and the level end).

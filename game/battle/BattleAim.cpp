@@ -124,7 +124,7 @@ bool Battle::drawDashed(Vec2 from, Vec2 to) {
     if (current) current->setRotation(angle);
     m_shooter->setRotation(angle);
 
-    const float top = std::min(m_top->getPositionY(), H) - 28;
+    const float top = ceiling();
     if (yw > top)
         firstHit = Vec2((top - from.y) / k + from.x, top);
     else
@@ -157,7 +157,7 @@ bool Battle::drawDashed(Vec2 from, Vec2 to) {
 void Battle::rayCast(Vec2 start, Vec2 d, Vec2& out) {
     const float y0 = m_field->getPositionY();
     const float bottom = y0 - m_field->getContentSize().height - 10;
-    const float top = std::min(m_top->getPositionY(), H) - 28;
+    const float top = ceiling();
     const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
     const uint16_t rows = rowCount();
     Vec2 p = start;

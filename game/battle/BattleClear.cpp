@@ -100,6 +100,7 @@ void Battle::rescueArrival(blib::Node* picture) {
 
 void Battle::blibBlowUp(const std::vector<BLIB*>& list, BLIB* origin) {
     if (list.empty()) return;
+    const HeldBlibs held = hold(list);
     const Vec2 o = origin ? origin->getPosition() : Vec2();
     for (BLIB* b : list) {
         b->stopAllActions();

@@ -94,6 +94,8 @@ void Battle::updateDockRc(blib::Node* touched, Vec2 p) {
     }
 }
 
+Battle::HeldBlibs Battle::hold(const std::vector<BLIB*>& list) { return HeldBlibs(list.begin(), list.end()); }
+
 void Battle::addBlib(BLIB* blib, Vec2 pos) {
     blib->setPosition(pos);
     m_grid->addChild(blib);
@@ -146,6 +148,8 @@ void Battle::dock(BLIB* blib) {
     }
 
     clearedBlibs = findClearBLIB(blib, nullptr);
+    // The blow-up frees some of them at once (hidden bubbles, wheels), and the loop below reads them all.
+    const HeldBlibs held = hold(clearedBlibs);
     const size_t n = clearedBlibs.size();
     clearBlibs(clearedBlibs);
     stage->clearBuffByList(buffBlibs);

@@ -30,6 +30,7 @@ BLIB* Battle::findAttachPoint(BLIB* blib, std::set<uint32_t>& visited) {
 
 void Battle::blibFall(std::vector<BLIB*>& list, BLIB* origin) {
     const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
+    const HeldBlibs held = hold(list);
     for (BLIB* b : list) {
         wakeButterfly(b->row, b->col);
         if (b->value == 7) flyRescue(b);

@@ -1,4 +1,5 @@
 // Shooting: the flight along the aimed path, the physics world's contact reports, and the launcher.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -267,6 +268,22 @@ bool Battle::onContact(blib::PhysicsContact& contact) {
     updateDockRc(o, at);
     dock(x);
     return false;
+}
+
+float Battle::ceiling() const { return std::min(m_top->getPositionY(), H) - kWallMargin; }
+
+void Battle::dockAtCeiling() {
+    BLIB* x = current;
+    if (state != FLYING || !x || !x->body || x->body->getTag() != BLIB::TAG_FLYING) return;
+    const float top = ceiling();
+    Vec2 at = fromWorld(x->body->getPosition());
+    if (at.y <= top) return;
+    // Back along the flight to where it crossed the ceiling, where the aim's path ended.
+    const Vec2 v = x->body->getVelocity();
+    if (v.y > 0) at -= v * ((at.y - top) / v.y);
+    x->stopAllActions();
+    if (x->value == kFireball || (aimedId != 0 && !stage->getBlib(aimedId))) updateDockRc(m_top, at);
+    dock(x);
 }
 
 void Battle::placeLauncherBlib(BLIB* blib, Vec2 pos) {

@@ -99,3 +99,28 @@ TEST_F(DockTest, DockingPlacesTheShotInItsCellAndRefillsTheLauncher) {
     EXPECT_EQ(waiting->getParent(), battle);
     EXPECT_EQ(waiting->getPosition(), Battle::N);
 }
+
+TEST_F(DockTest, BubblesFreedByTheBlowUpStayReadableUntilTheDockIsDone) {
+    // The shot lands beside a lead: its explosion clears a hidden bubble, which the blow-up frees at once
+    // (it has no burst to play), while the dock still walks the cleared list. Under AddressSanitizer the
+    // old code read it after it was freed.
+    STAGE_PROTO p = proto({{8, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
+    p.rows[0][1].buff = BUFF_HIDE;
+    open(p);
+    ASSERT_TRUE(startPlaying());
+    BLIB* shot = battle->current;
+    ASSERT_NE(shot, nullptr);
+    const uint16_t hiddenId = stage->grid[0][1]->id;
+    battle->targetRow = 1;
+    battle->targetCol = 0;
+    battle->busy = 1;
+    battle->state = FLYING;
+    stage->readyBlibs.pop_front();
+    battle->dock(shot);
+    EXPECT_EQ(stage->grid[0][0], nullptr);
+    EXPECT_EQ(stage->grid[0][1], nullptr);
+    EXPECT_EQ(stage->getBlib(hiddenId), nullptr);
+    EXPECT_EQ(battle->fallingIds.count(hiddenId), 0u);
+    seconds(1);
+    EXPECT_TRUE(stage->blibs.empty());
+}

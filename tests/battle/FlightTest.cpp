@@ -74,6 +74,38 @@ TEST_F(FlightTest, EveryShotDocksInItsAimedCellWithoutPassingThroughABubble) {
     EXPECT_EQ(battle->shotsFired, static_cast<int>(std::size(kAims)));
 }
 
+TEST_F(FlightTest, OnABoardTallerThanTheScreenEveryShotDocksInItsAimedCell) {
+    // Fifteen rows: the top six lie above the screen and carry no bodies; under them only a column at the
+    // right wall holds the board down to its last row. Shots that end at the top of the screen pass the
+    // side walls' tops on their way up, where nothing stops them but the aim's own end.
+    std::vector<std::vector<uint32_t>> rows;
+    for (uint32_t r = 0; r < 15; ++r) {
+        const bool longRow = r % 2 == 0;
+        std::vector<uint32_t> row(longRow ? 11 : 10, r < 6 ? 1 + r % 5 : 0);
+        row.back() = 2;
+        rows.push_back(row);
+    }
+    open(proto(rows, LONG_FIRST, {1, 3, 4, 5, 1, 3, 4, 5}));
+    ASSERT_TRUE(startPlaying());
+    ASSERT_EQ(battle->firstBodyRow, 6);
+    struct Case {
+        Vec2 finger;
+        bool fireball;
+    };
+    // Up past the left wall's top, off the left wall and up past the right one's, straight up; a fireball.
+    const Case cases[] = {{{55, 812}, false}, {{28, 372}, false}, {{320, 700}, false}, {{60, 812}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "aim " << c.finger.x << "," << c.finger.y << (c.fireball ? " fireball" : ""));
+        ASSERT_EQ(battle->rowCount(), 15);
+        ASSERT_NE(battle->current, nullptr);
+        if (c.fireball) battle->current->setValue(19);
+        const Shot shot = fire(c.finger, 1.0 / 60.0);
+        EXPECT_EQ(battle->state, AIMING);
+        EXPECT_LT(shot.frames, 60);
+        EXPECT_EQ(shot.docked, shot.aimed);
+    }
+}
+
 TEST_F(FlightTest, TheFlightDoesNotDependOnTheFrameRate) {
     const std::vector<Shot> reference = play(1.0 / 60.0);
     const auto grid = [this] {
