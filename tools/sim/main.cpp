@@ -9,12 +9,16 @@
 #include <string>
 
 #include "tools/sim/Bot.h"
+#include "tools/sim/FuzzMode.h"
 #include "tools/sim/SimRunner.h"
 
 namespace {
 int usage(const char* why) {
     std::fprintf(stderr, "blib-sim: %s\nusage: blib-sim --stage N --runs R --seed S [--bot greedy|random] "
-                         "[--resources DIR] [--max-seconds T]\n", why);
+                         "[--resources DIR] [--max-seconds T]\n"
+                         "       blib-sim --fuzz N --seed S [--resources DIR]   N random levels, checked shot by shot\n"
+                         "       blib-sim --fuzz-file FILE [--resources DIR]    one level from a fuzz input's bytes\n",
+                 why);
     return 2;
 }
 
@@ -38,6 +42,8 @@ int main(int argc, char** argv) {
     bool haveStage = false;
     std::string botName = "greedy";
     std::string resources = BLIB_DEFAULT_RESOURCES;
+    unsigned long fuzzLevels = 0;
+    std::string fuzzFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
@@ -54,12 +60,19 @@ int main(int argc, char** argv) {
         } else if (arg == "--max-seconds") {
             if (!number(value, maxSeconds) || maxSeconds == 0 || maxSeconds > 86400)
                 return usage("--max-seconds takes 1 to 86400 seconds of game time");
+        } else if (arg == "--fuzz") {
+            if (!number(value, fuzzLevels) || fuzzLevels == 0 || fuzzLevels > 10000000)
+                return usage("--fuzz takes a number of levels");
+        } else if (arg == "--fuzz-file") {
+            fuzzFile = value;
         } else if (arg == "--resources") {
             resources = value;
         } else {
             return usage(("unknown option " + arg).c_str());
         }
     }
+    if (fuzzLevels || !fuzzFile.empty())
+        return runLevelFuzz({resources, static_cast<uint32_t>(fuzzLevels), static_cast<uint32_t>(seed), fuzzFile});
     if (!haveStage) return usage("--stage is required");
     auto bot = Bot::create(botName);
     if (!bot) return usage(("no bot named " + botName).c_str());
