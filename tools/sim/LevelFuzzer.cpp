@@ -233,6 +233,9 @@ private:
         if (s.readyBlibs.size() > 2) return fail(std::to_string(s.readyBlibs.size()) + " bubbles at the launcher");
         const BLIB* loaded = battle.current;
         if (!loaded || loaded->value < 1 || loaded->value > 5) return;
+        // The descent goes on while the launcher reloads, and as it brings rows into the body window a bubble
+        // hanging only from the old first row drops: the colour may leave after the refill chose it.
+        if (s.proto.mode == MODE_DOWNING) return;
         int colours = 0;
         for (int v = 1; v <= 5; ++v) colours += s.colorRefs[size_t(v)];
         if (colours > 0 && s.colorRefs[loaded->value] == 0)

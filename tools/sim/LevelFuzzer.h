@@ -10,7 +10,8 @@
 // - every board bubble sits in the grid cell it names and is known to the model by its id, and no bubble
 //   of the level (on the board, falling, or thrown up at the end) leaves the field sideways or below;
 // - the colour counters count exactly the board's bubbles, and the loaded bubble has a colour that is on
-//   the board (while the board has any colour);
+//   the board (while the board has any colour; not on a descending board, where bubbles may drop between
+//   the refill and the check);
 // - the level reaches its result, and shows it, within a bound of game time.
 // Memory and undefined behaviour are the sanitizers' part: build with them to have those checked too.
 class LevelFuzzer final {
