@@ -77,6 +77,10 @@ int runLevelFuzz(const FuzzOptions& options) {
         count(totals, r);
         if (!r.failure.empty())
             std::fprintf(stderr, "blib-sim: fuzz seed %u (%s): %s\n", seed, plan.describe().c_str(), r.failure.c_str());
+        // A long run shows how far it got, so that one stopped from outside still counts.
+        if (totals.levels % 100 == 0)
+            std::fprintf(stderr, "blib-sim: fuzz: %u levels, %u shots, %u failed, up to seed %u\n", totals.levels,
+                         totals.shots, totals.failed, seed);
     }
     print(totals, options.seed);
     std::error_code ec;
