@@ -36,6 +36,7 @@ unsigned Battle::s_destroyed = 0;
 
 namespace {
 constexpr float kSubStep = 1.0f / 180.0f;
+constexpr float kWallHeights = 8;  // the side walls' height in layer heights: above any board's top row
 const blib::PhysicsMaterial kEdgeMaterial(0.1f, 1.0f, 0.0f);
 constexpr float kEdgeThickness = 1.0f;
 
@@ -160,6 +161,7 @@ void Battle::stepPhysics() {
         m_world->step(kSubStep);
         dockAtCeiling();
     }
+    countFallenOffScreen();
 }
 
 void Battle::apronAction(float) {
@@ -203,10 +205,14 @@ void Battle::addEdge(blib::Node* node, Vec2 a, Vec2 b, int tag, uint32_t categor
 }
 
 void Battle::buildPhysicsTable() {
+    // The side walls reach far above the layer: at the level's end a board taller than the screen falls
+    // from rows above it, and with their sideways speeds those bubbles would clear walls of the layer's
+    // height and fall past the bins. Nothing else rises above the layer (a shot docks at the ceiling).
+    const float wallTop = H * kWallHeights;
     blib::Node* left = Helper::addNode(this, Vec2(0, 0));
-    addEdge(left, Vec2(0, 0), Vec2(0, H), TAG_WALL, 3, 3, 3);
+    addEdge(left, Vec2(0, 0), Vec2(0, wallTop), TAG_WALL, 3, 3, 3);
     blib::Node* right = Helper::addNode(this, Vec2(W, 0));
-    addEdge(right, Vec2(0, 0), Vec2(0, H), TAG_WALL, 3, 3, 3);
+    addEdge(right, Vec2(0, 0), Vec2(0, wallTop), TAG_WALL, 3, 3, 3);
     m_top = Helper::addNode(this, Vec2(0, H));
     blib::Sprite* bar = Helper::addSprite(m_top, "top_bar", Vec2(0, 0), Vec2(0, 0));
     bar->setTag(1);

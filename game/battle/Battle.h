@@ -153,6 +153,8 @@ public:
     BLIB* findAttachPoint(BLIB* blib, std::set<uint32_t>& visited);
     // Sets the listed bubbles (already out of the model) falling towards the bins; empties the list.
     void blibFall(std::vector<BLIB*>& list, BLIB* origin);
+    // Every frame: what fell past the screen's bottom edge without landing in a bin is counted as fallen.
+    void countFallenOffScreen();
     void resizeStage(std::function<void()> done);
     void addScore(uint32_t points, blib::Vec2 pos);
     void combo(blib::Vec2 pos);
@@ -188,7 +190,9 @@ public:
     // --- Items in battle ---
     void clearGrayAllItemBtn();
     void setGrayItemBtn(int item);
-    void useItem(int item, bool fromEntry);
+    // Applies the item from a unit of its stock; false (nothing applied, nothing spent) when the stock is
+    // empty or a launcher item finds nothing loaded.
+    bool useItem(int item, bool fromEntry);
     // The paddle at a level 1 to 10 (the combo raises it).
     void showBlock(unsigned char level, bool force);
     // The three continues the failure page sells: more time, the board lifted back, more bubbles.

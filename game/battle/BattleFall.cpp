@@ -3,6 +3,7 @@
 
 #include "engine/core/Actions.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/app/Audio.h"
 #include "game/battle/Battle.h"
 #include "game/board/BLIB.h"
@@ -66,4 +67,25 @@ void Battle::blibFall(std::vector<BLIB*>& list, BLIB* origin) {
         })}));
     }
     list.clear();
+}
+
+// A falling or bonus bubble below the screen's bottom edge (where everything that missed the bins ends,
+// a bubble outside the side walls among them) lands nowhere: it is counted as fallen, so that the level's
+// end does not wait for it.
+void Battle::countFallenOffScreen() {
+    if (fallingIds.empty() || !m_world) return;
+    const float bottom = fromWorld(Vec2(0, 0)).y - 56;
+    std::vector<BLIB*> gone;
+    for (blib::PhysicsBody* body : m_world->getBodies()) {
+        if (body->getTag() != BLIB::TAG_CLEARED && body->getTag() != BLIB::TAG_BONUS) continue;
+        auto* b = dynamic_cast<BLIB*>(body->getNode());
+        if (b && fallingIds.count(b->id) && fromWorld(body->getPosition()).y < bottom) gone.push_back(b);
+    }
+    if (gone.empty()) return;
+    const HeldBlibs held = hold(gone);
+    for (BLIB* b : gone) {
+        fallingIds.erase(b->id);
+        b->destory();
+    }
+    checkGameOver();
 }

@@ -245,8 +245,12 @@ void Battle::onClickItem(int item) {
     if (item == UserData::Bomb && stage) page->setStageId(stage->proto.id);
 }
 
-void Battle::useItem(int item, bool fromEntry) {
-    if (item < 0 || item >= kItemCount) return;
+bool Battle::useItem(int item, bool fromEntry) {
+    if (item < 0 || item >= kItemCount) return false;
+    // Only a unit in stock is used: a replay keeps the entry dialog's choice of a pre-level item whose stock
+    // the first visit took.
+    const unsigned count = itemCount(item);
+    if (count == 0) return false;
     switch (item) {
     case UserData::Line:
         longAim = true;
@@ -267,7 +271,7 @@ void Battle::useItem(int item, bool fromEntry) {
         break;
     default: {
         // Nothing is loaded (the item is bought between a dock and the refill): the unit waits in the stock.
-        if (!current) return;
+        if (!current) return false;
         const uint8_t value = launcherValue(item);
         // At most one launcher item per loaded bubble: the one it held goes back to the stock.
         if (isLauncherValue(current->value) && current->value != value) {
@@ -278,9 +282,7 @@ void Battle::useItem(int item, bool fromEntry) {
         break;
     }
     }
-    // A stock that is already empty (a replay of a level whose pre-level items are used up) stays at 0.
-    const unsigned count = itemCount(item);
-    if (count > 0) setItemCount(item, count - 1);
+    setItemCount(item, count - 1);
     if (!isLauncherItem(item)) {
         setGrayItemBtn(item);
         if (!fromEntry) {
@@ -291,6 +293,7 @@ void Battle::useItem(int item, bool fromEntry) {
         }
     }
     Helper::fireEvent(EVT_ITEMS_CHANGED);
+    return true;
 }
 
 void Battle::showBlock(unsigned char level, bool force) {

@@ -224,11 +224,9 @@ void Battle::enterGame() {
     registerEvents();
     if (Audio* audio = Audio::getInstance()) audio->playMusic("m_battle.mp3", true);
     started = false;
-    for (size_t i = 0; i < itemSelection.size(); ++i) {
-        if (!itemSelection[i]) continue;
-        setGrayItemBtn(static_cast<int>(i));
-        useItem(static_cast<int>(i), true);
-    }
+    // A chosen item marks its button used as it is applied (useItem); one whose stock is empty is not.
+    for (size_t i = 0; i < itemSelection.size(); ++i)
+        if (itemSelection[i]) useItem(static_cast<int>(i), true);
     readyToStart(false);
 }
 

@@ -136,8 +136,12 @@ protected:
         frame();
         battle = Battle::running();
         if (!battle) return nullptr;
-        tapAt(battle->convertToWorldSpace(blib::Vec2(308, 600)));
-        for (int i = 0; i < 600 && battle->state != AIMING; ++i) frame();
+        // A tall board scrolls into view before its objective view shows: the tap is repeated as a player would.
+        for (int i = 0; i < 600 && battle->state != AIMING; ++i)
+            if (i % 30 == 0)
+                tapAt(battle->convertToWorldSpace(blib::Vec2(308, 600)));
+            else
+                frame();
         return battle->state == AIMING ? battle : nullptr;
     }
 

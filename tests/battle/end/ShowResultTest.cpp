@@ -83,6 +83,52 @@ TEST_F(ShowResultTest, AWinLetsTheBoardFallThenFiresTheLauncherThenEmptiesTheBin
     EXPECT_EQ(battle->shotsLeft, 26);  // 30 less the four bonus shots
 }
 
+TEST_F(ShowResultTest, AWinOnABoardTallerThanTheScreenEndsWithEverythingDownAndTheResultSaved) {
+    // Fifteen full rows: the top six stand above the screen, over the side walls' tops, when the level is
+    // won and the whole board is let fall.
+    std::vector<std::vector<uint32_t>> rows;
+    for (uint32_t r = 0; r < 15; ++r) rows.emplace_back(r % 2 == 0 ? 11 : 10, 1 + r % 5);
+    STAGE_PROTO p = BattleHarness::proto(rows, LONG_FIRST, {1, 2, 3});
+    p.starScores = {1000000, 2000000, 3000000};
+    ASSERT_TRUE(open(p));
+    ASSERT_EQ(battle->firstBodyRow, 6);
+    std::set<int32_t> board;
+    for (const auto& [id, b] : battle->stage->blibs) board.insert(b->id);
+    battle->state = WON;
+    battle->showResult();
+    auto boardFalling = [&] {
+        return std::any_of(board.begin(), board.end(), [&](int32_t id) { return battle->fallingIds.count(id) > 0; });
+    };
+    for (int i = 0; i < 60 * 20 && boardFalling(); ++i) {
+        frame();
+        if (battle->canShowResult()) battle->showResult();
+    }
+    ASSERT_FALSE(boardFalling());
+    EXPECT_EQ(inBins(), board.size()) << "every bubble of the board lands in a bin";
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(battle->fallingIds.empty());
+    EXPECT_EQ(data()->getStageScore(p.id), battle->score);
+}
+
+TEST_F(ShowResultTest, ABubbleThatFallsPastTheBinsIsCountedAsFallenAndTheResultComes) {
+    ASSERT_TRUE(open(proto(MODE_TOPING, {})));
+    // Outside the left wall, falling: no bin can catch it.
+    BLIB* stray = BLIB::create(900, {0, 2, 0, 0, 0});
+    battle->addChild(stray, 2);
+    stray->setPosition(-80, 300);
+    stray->addPhysicsBody();
+    stray->body->setTag(BLIB::TAG_CLEARED);
+    stray->body->setCategoryBitmask(2);
+    stray->body->setCollisionBitmask(2);
+    stray->body->setContactTestBitmask(2);
+    stray->body->setGravityEnable(true);
+    stray->body->setNodeFollows(true);
+    battle->fallingIds.insert(stray->id);
+    ASSERT_TRUE(end(WON));
+    EXPECT_TRUE(battle->fallingIds.empty());
+    EXPECT_EQ(stray->getParent(), nullptr);
+}
+
 TEST_F(ShowResultTest, ATimedWinAddsOneBonusBubblePerSecondLeftRoundedAndCountsTheClockDown) {
     struct Case {
         float timeLeft;

@@ -249,13 +249,22 @@ TEST_F(ItemButtonsTest, TheLevelTakesOverTheChoiceOfTheStageEntryDialogThatStart
     EXPECT_EQ(count(UserData::Line), 1u);
 }
 
-TEST_F(ItemButtonsTest, AReplayWithThePreLevelItemsUsedUpNeverTakesTheStockBelowZero) {
+TEST_F(ItemButtonsTest, AReplayWithAPreLevelItemUsedUpDoesNotApplyItAgain) {
+    // The replay keeps the entry dialog's choice of all three; only the "Line" stock has a unit left.
+    setCount(UserData::Line, 1);
     open(proto(), {640, 1136}, true);
-    battle->itemSelection = {false, true, false};
+    battle->itemSelection = {true, true, true};
     Helper::fireEvent(EVT_CLOUD_DONE);
     frame();
-    EXPECT_TRUE(battle->boardItem);
-    EXPECT_EQ(count(UserData::Board), 0u);
+    EXPECT_TRUE(battle->longAim);
+    EXPECT_TRUE(isUsedLook(UserData::Line));
+    EXPECT_FALSE(battle->boardItem);
+    EXPECT_FALSE(battle->apronNode()->isVisible());
+    EXPECT_FALSE(caps(battle)[0]->isVisible());
+    for (int item : {UserData::Line, UserData::Board, UserData::Cover}) EXPECT_EQ(count(item), 0u) << "item " << item;
+    // Not spent: their buttons offer them for sale instead.
+    EXPECT_TRUE(isUsable(UserData::Board));
+    EXPECT_TRUE(isUsable(UserData::Cover));
 }
 
 TEST_F(ItemButtonsTest, AtTheLevelEndTheLauncherItemsAreGreyedWithoutTheirTip) {
