@@ -155,6 +155,8 @@ public:
     void blibFall(std::vector<BLIB*>& list, BLIB* origin);
     // Every frame: what fell past the screen's bottom edge without landing in a bin is counted as fallen.
     void countFallenOffScreen();
+    // Every frame: a falling bubble at rest on a bin wall's top end is pushed off it into a bin.
+    void tipOffBalancedFallers();
     void resizeStage(std::function<void()> done);
     void addScore(uint32_t points, blib::Vec2 pos);
     void combo(blib::Vec2 pos);
