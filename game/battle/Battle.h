@@ -274,7 +274,9 @@ public:
     bool boardItem = false;
     bool swapping = false;
     uint16_t penetrations = 0;
-    blib::Sprite* fireballSprite = nullptr;
+    // The flame on the last fireball shot. Held: that fireball can leave the board by any way (burst,
+    // fall, the level's end), and a plain pointer would then dangle.
+    blib::RefPtr<blib::Sprite> fireballSprite;
     blib::ParticleSystem* trail = nullptr;
 
     // Results of the last aim.
