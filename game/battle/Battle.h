@@ -242,6 +242,9 @@ public:
     blib::Node* shooterNode() const { return m_shooter; }
     const std::vector<blib::RefPtr<TrackBall>>& dots() const { return m_dots; }
     blib::Sprite* goalIcon() const { return m_goalIcon; }
+    LabelNum* goalLabel() const { return m_goalLabel; }
+    // The goal label shows the mode's counter as it stands.
+    void updateGoalLabel();
     blib::LoadingBar* scoreBarFill() const { return m_barFill; }
     blib::Node* comboNode() const { return m_comboNode; }
     blib::Sprite* comboBanner() const { return m_comboBanner; }
@@ -266,6 +269,7 @@ public:
     uint16_t firstBodyRow = 0;
     bool started = false;
     bool resultShown = false;
+    bool lostAtLine = false;  // the last loss was the descending board reaching its line (the failure page says so)
     bool entered = false;  // enterGame has run: the opening no longer waits for the cloud
     std::set<int32_t> fallingIds;
     std::vector<BLIB*> clearedBlibs, buffBlibs;

@@ -1,6 +1,5 @@
 // Clearing after a shot: what clears (the board rules decide), the bursts with their points, the rescue
 // flights, and the ripple a docked bubble sends through its neighbours.
-#include <cstdio>
 
 #include "engine/core/Actions.h"
 #include "engine/fx/Animate.h"
@@ -89,10 +88,7 @@ void Battle::flyRescue(BLIB* b) {
 void Battle::rescueArrival(blib::Node* picture) {
     ++stage->rescued;
     picture->removeFromParent();
-    char text[32];
-    std::snprintf(text, sizeof text, "%u/%u", static_cast<unsigned>(stage->rescued),
-                  static_cast<unsigned>(stage->proto.goal));
-    if (m_goalLabel) m_goalLabel->setString(text);
+    updateGoalLabel();
     if (!m_goalIcon) return;
     m_goalIcon->runAction(blib::Sequence::create({blib::ScaleTo::create(0.1f, 1.5f), blib::ScaleTo::create(0.1f, 1.0f),
                                                   blib::CallFunc::create([] { play("s_panda.mp3"); })}));

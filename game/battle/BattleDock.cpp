@@ -101,7 +101,10 @@ void Battle::addBlib(BLIB* blib, Vec2 pos) {
     m_grid->addChild(blib);
 }
 
-void Battle::clearBlibs(const std::vector<BLIB*>& list) { stage->clearByList(list); }
+void Battle::clearBlibs(const std::vector<BLIB*>& list) {
+    stage->clearByList(list);
+    updateGoalLabel();
+}
 
 void Battle::adjustPosition(BLIB* blib) {
     if (blib->value != kFireball) {
@@ -115,6 +118,7 @@ void Battle::adjustPosition(BLIB* blib) {
     if (targetRow == 0 && targetCol < m_butterflies.size() && m_butterflies[targetCol])
         m_butterflies[targetCol]->setVisible(false);
     stage->addBlib(targetRow, targetCol, blib);
+    updateGoalLabel();
 }
 
 void Battle::dock(BLIB* blib) {

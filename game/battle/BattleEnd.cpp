@@ -47,11 +47,10 @@ Home* homePage() {
     return dynamic_cast<Home*>(Pages::getInstance()->getRegistered(PAGE_HOME));
 }
 
-// A stage won without a star keeps no stars: winning it again must not push the frontier once more.
-bool behindFrontier(unsigned stageId, unsigned frontier) {
-    for (size_t i = 0; i < s_pointProtos.size() && i < frontier; ++i)
-        if (s_pointProtos[i].stageId == stageId) return true;
-    return false;
+// Only a first win of the stage at the frontier moves it on: one behind it was passed before (a win
+// without a star keeps no stars to say so), and one beyond it is reachable only from the command line.
+bool atFrontier(unsigned stageId, unsigned frontier) {
+    return frontier < s_pointProtos.size() && s_pointProtos[frontier].stageId == stageId;
 }
 
 blib::PhysicsBody* bodyOf(blib::PhysicsWorld* world, const blib::Node* node) {
@@ -72,7 +71,7 @@ void Battle::showResult() {
             for (const auto& [id, b] : stage->blibs) rest.push_back(b);
             std::sort(rest.begin(), rest.end(), [](const BLIB* a, const BLIB* b) { return a->id < b->id; });
             for (const BLIB* b : rest) fallingIds.insert(b->id);
-            stage->clearByList(rest);
+            clearBlibs(rest);
             if (blib::PhysicsBody* top = bodyOf(m_world, m_top)) top->setEnabled(false);
             blibFall(rest, nullptr);
             return;
@@ -107,7 +106,7 @@ void Battle::recordResult() {
         if (data) {
             const unsigned stored = data->getStageStars(id);
             const unsigned frontier = data->getCurStageIdx();
-            if (stored == 0 && !behindFrontier(id, frontier) && !s_pointProtos.empty())
+            if (stored == 0 && atFrontier(id, frontier))
                 data->setCurStageIdx(
                     std::min<unsigned>(frontier + 1, static_cast<unsigned>(s_pointProtos.size() - 1)));
             if (stored < starCount) {

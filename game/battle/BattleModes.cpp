@@ -89,6 +89,7 @@ void Battle::checkGameOver() {
         if (empty || sunk) {
             if (sunk) flashDangerLine();
             unschedule(kDropKey);
+            lostAtLine = !empty;
             return endLevel(empty);
         }
         break;
@@ -100,6 +101,7 @@ void Battle::checkGameOver() {
     if (stage->proto.shots != 0 && stage->getLeftWaitCnt() == 0) {
         if (stage->proto.mode == MODE_TIMING) unschedule(kTimerKey);
         if (stage->proto.mode == MODE_DOWNING) unschedule(kDropKey);
+        lostAtLine = false;
         endLevel(false);
     }
 }

@@ -117,16 +117,28 @@ void Battle::initStage() {
     m_goalIcon->setLocalZOrder(111);
     Helper::addSpr9(this, "s_score", blib::Rect(20, 20, 2, 2), blib::Size(100, 42), Vec2(563, 880))
         ->setLocalZOrder(110);
-    unsigned total = proto.goal, remaining = stage->topCount;
-    if (proto.mode == MODE_SAVING) remaining = stage->rescueLeft;
-    if (proto.mode == MODE_TIMING || proto.mode == MODE_DOWNING)
-        total = proto.rows.empty() ? 0 : static_cast<unsigned>(proto.rows[0].size());
-    char goal[32];
-    std::snprintf(goal, sizeof goal, "%u/%u", total >= remaining ? total - remaining : 0u, total);
-    m_goalLabel = hudLabel(this, goal, Vec2(563, 880), 0, -10);
+    m_goalLabel = hudLabel(this, "", Vec2(563, 880), 0, -10);
     m_goalLabel->setScale(0.8f);
     m_goalLabel->setLocalZOrder(110);
+    updateGoalLabel();
     addItemButtons();
+}
+
+// "done/total": the rescue mode counts the targets whose pictures have reached the goal icon; the other
+// modes count the top row's bubbles cleared, from topCount, which every clear and every dock in row 0
+// changes.
+void Battle::updateGoalLabel() {
+    if (!m_goalLabel || !stage) return;
+    const STAGE_PROTO& proto = stage->proto;
+    unsigned total = proto.goal, done = stage->rescued;
+    if (proto.mode != MODE_SAVING) {
+        if (proto.mode == MODE_TIMING || proto.mode == MODE_DOWNING)
+            total = proto.rows.empty() ? 0 : static_cast<unsigned>(proto.rows[0].size());
+        done = total >= stage->topCount ? total - stage->topCount : 0u;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%u/%u", done, total);
+    m_goalLabel->setString(text);
 }
 
 void Battle::addBackground() {

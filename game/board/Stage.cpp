@@ -101,7 +101,9 @@ void Stage::createRow(size_t r) {
     for (const BLIB_PROTO& def : proto.rows[r]) {
         if (def.value == 0) {
             cells.push_back(nullptr);
-            if (grid.empty()) countDown(topCount);
+            // Only the modes that counted row 0's definitions take its empty cells off again; in the top-row
+            // mode the count is the goal, and a gap is no top bubble cleared.
+            if (grid.empty() && (proto.mode == MODE_TIMING || proto.mode == MODE_DOWNING)) countDown(topCount);
             continue;
         }
         BLIB* blib = BLIB::create(static_cast<uint16_t>(nextBlibId++), def);

@@ -178,7 +178,9 @@ void Failure::setUpForMode() {
     const ModeLook look = lookOf(mode);
     m_target->setSpriteFrame(std::string(look.target));
     m_unit->setSpriteFrame(std::string(look.unit));
-    m_reason->setSpriteFrame(std::string(look.reason));
+    // A descending board is lost either at its line or with no bubble left to fire.
+    const bool atLine = mode == MODE_DOWNING && battle && battle->lostAtLine;
+    m_reason->setSpriteFrame(std::string(atLine ? "to_dead_3" : look.reason));
     unsigned count = 0;
     if (stage) {
         if (mode == MODE_SAVING)

@@ -184,7 +184,7 @@ TEST_F(StageTest, ModeCountersWithAnEmptyTopCell) {
     const ModeCase cases[] = {
         {MODE_TIMING, 3, 0},
         {MODE_DOWNING, 3, 0},
-        {MODE_TOPING, 2, 0},
+        {MODE_TOPING, 3, 0},  // the goal: a gap in row 0 is no top bubble cleared
         {MODE_SAVING, 0, 3},  // the empty cell must not wrap the unused counter round to 255
     };
     for (const auto& c : cases) {

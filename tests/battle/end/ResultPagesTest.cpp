@@ -59,17 +59,30 @@ TEST_F(ResultPagesTest, TheFailurePageNamesWhatWasMissingForEachMode) {
         const char* unit;
         const char* reason;
         const char* icon;
+        bool sunk = false;  // lost at the descending board's line rather than for want of shots
     };
     for (const Case c : {Case{MODE_SAVING, "to_left_save", "3", "ti_cnt", "to_dead_1", "sb_ball"},
                          Case{MODE_TOPING, "to_left_collect", "4", "ti_cnt", "to_dead_1", "sb_ball"},
                          Case{MODE_TIMING, "to_left_clear", "2", "ti_row", "to_dead_2", "sb_time"},
-                         Case{MODE_DOWNING, "to_left_clear", "2", "ti_row", "to_dead_1", "sb_ball"}}) {
-        SCOPED_TRACE(c.target);
+                         Case{MODE_DOWNING, "to_left_clear", "2", "ti_row", "to_dead_1", "sb_ball"},
+                         Case{MODE_DOWNING, "to_left_clear", "2", "ti_row", "to_dead_3", "sb_ball", true}}) {
+        SCOPED_TRACE(testing::Message() << c.target << " " << c.reason);
         fresh();
         ASSERT_TRUE(open(proto(c.mode)));
         battle->stage->rescueLeft = 3;
         battle->stage->topCount = 4;
-        Failure* failure = resultPage<Failure>(LOST);
+        Failure* failure = nullptr;
+        if (c.sunk) {
+            // The board's bottom under the line while the player aims: the level-end check loses it there.
+            battle->fieldNode()->setPositionY(battle->fieldNode()->getPositionY() - 700);
+            battle->checkGameOver();
+            ASSERT_EQ(battle->state, LOST);
+            ASSERT_TRUE(settle());
+            seconds(1.1);
+            failure = page<Failure>(PAGE_FAILURE);
+        } else {
+            failure = resultPage<Failure>(LOST);
+        }
         ASSERT_NE(failure, nullptr);
         frame(2);
         EXPECT_TRUE(shows(failure->getTargetIcon(), c.target));

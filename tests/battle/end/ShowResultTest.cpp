@@ -200,9 +200,10 @@ TEST_F(ShowResultTest, TheFirstWinMovesTheFrontierByOneUpToTheLastPointAndStores
         unsigned frontierAfter;
         unsigned starsAfter;
     };
-    // A stage behind the frontier won without a star (none stored) was passed before: the frontier stays.
+    // A stage behind the frontier won without a star (none stored) was passed before, and one beyond it
+    // (started from the command line) is not the frontier's to pass: the frontier stays for both.
     for (const Case c : {Case{0, 1, 6, 7, 1}, Case{2, 3, 6, 6, 3}, Case{0, 2, 11, 11, 2}, Case{3, 1, 6, 6, 3},
-                         Case{0, 0, 9, 9, 0}, Case{0, 0, 6, 7, 0}, Case{0, 1, 3, 4, 1}}) {
+                         Case{0, 0, 9, 9, 0}, Case{0, 0, 6, 7, 0}, Case{0, 1, 3, 3, 1}}) {
         SCOPED_TRACE(testing::Message() << "stored " << c.storedStars << " frontier " << c.frontier);
         fresh();
         // Point i holds stage i + 1: stage 7 is point 6; with the frontier on the last point, stage 7 is

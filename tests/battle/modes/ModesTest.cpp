@@ -119,6 +119,20 @@ TEST_F(ModesTest, TheGoalWinsOverTheLastShotAndOnlyALimitedStageRunsOut) {
     }
 }
 
+TEST_F(ModesTest, TheTopRowCounterFollowsEveryChangeAndAGapIsNoClearedBubble) {
+    // Three top bubbles to clear and a gap between them and the stones: the gap clears nothing.
+    open(withMode(proto({{1, 1, 0, 2, 10, 10, 10, 10, 10, 10, 10}}, LONG_FIRST, {1, 2, 3}), MODE_TOPING, 3, 30));
+    ASSERT_TRUE(startPlaying());
+    EXPECT_EQ(stage->topCount, 3);
+    EXPECT_EQ(battle->goalLabel()->getString(), "0/3");
+    // The shot fills the gap (one more top bubble) and clears itself with the pair: one is left.
+    battle->current->setValue(1);
+    dockShot(0, 2);
+    EXPECT_EQ(stage->topCount, 1);
+    EXPECT_EQ(battle->goalLabel()->getString(), "2/3");
+    EXPECT_EQ(battle->state, AIMING);
+}
+
 TEST_F(ModesTest, TheClockStartsWithTheFirstShotAndATickInFlightWaitsForTheDock) {
     open(withMode(proto(stones(3)), MODE_TIMING, 90, 0));
     ASSERT_TRUE(startPlaying());
