@@ -195,7 +195,12 @@ void Stage::clearOverRows() {
 }
 
 void Stage::clearAll() {
-    for (auto& [id, blib] : blibs) {
+    // A bubble can hang under another (a wheel carries its ring while it turns), and taking the wheel off
+    // would free those before the loop reaches them: every bubble is held until all are off the screen.
+    std::vector<blib::RefPtr<BLIB>> held;
+    held.reserve(blibs.size());
+    for (auto& [id, blib] : blibs) held.emplace_back(blib);
+    for (const auto& blib : held) {
         blib->remPhysicsBody();
         blib->removeFromParent();
     }
