@@ -319,6 +319,10 @@ int desktopMain(int argc, char** argv) {
             std::fprintf(stderr, "blib: there is no stage %u on the map\n", *o.level);
             return 2;
         }
+        if (!BattleEntry::isPlayable(*o.level)) {
+            std::fprintf(stderr, "blib: stage %u has no board: its stage file is missing or was refused\n", *o.level);
+            return 2;
+        }
         // Leaving the level lands on the home map, over the start scene, as after a level begun there.
         BattleEntry::start(*o.level, [] {
             auto* d = Director::getInstance();

@@ -22,6 +22,7 @@
 #include "game/app/Audio.h"
 #include "game/battle/TrackBall.h"
 #include "game/board/BLIB.h"
+#include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
 #include "game/screens/PageStageEnter.h"
 #include "game/ui/Helper.h"
@@ -162,6 +163,27 @@ void Battle::stepPhysics() {
         dockAtCeiling();
     }
     countFallenOffScreen();
+    tipOffBalancedFallers();
+}
+
+// Every frame: a falling bubble that comes down exactly on a bin wall's top end can stay balanced there,
+// and the level's end would wait for it for ever. At rest on a wall's end, it is pushed off it, away from
+// the layer's middle, into a bin.
+void Battle::tipOffBalancedFallers() {
+    if (fallingIds.empty() || !m_world) return;
+    constexpr float kAtRest = 1;        // units per second
+    constexpr float kPush = 60;         // units per second, sideways
+    constexpr float kFloorsY = -80;     // the bin floors' node, under the layer
+    for (blib::PhysicsBody* body : m_world->getBodies()) {
+        if (body->getTag() != BLIB::TAG_CLEARED && body->getTag() != BLIB::TAG_BONUS) continue;
+        if (body->getVelocity().length() > kAtRest) continue;
+        const Vec2 at = fromWorld(body->getPosition());
+        for (const Vec2& p : kBinP) {
+            if (at.distance(Vec2(p.x, p.y + kFloorsY)) > kCellRadius + 2) continue;
+            body->setVelocity(Vec2(at.x < W / 2 ? -kPush : kPush, 0));
+            break;
+        }
+    }
 }
 
 void Battle::apronAction(float) {

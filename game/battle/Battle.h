@@ -155,6 +155,8 @@ public:
     void blibFall(std::vector<BLIB*>& list, BLIB* origin);
     // Every frame: what fell past the screen's bottom edge without landing in a bin is counted as fallen.
     void countFallenOffScreen();
+    // Every frame: a falling bubble at rest on a bin wall's top end is pushed off it into a bin.
+    void tipOffBalancedFallers();
     void resizeStage(std::function<void()> done);
     void addScore(uint32_t points, blib::Vec2 pos);
     void combo(blib::Vec2 pos);
@@ -276,7 +278,9 @@ public:
     bool boardItem = false;
     bool swapping = false;
     uint16_t penetrations = 0;
-    blib::Sprite* fireballSprite = nullptr;
+    // The flame on the last fireball shot. Held: that fireball can leave the board by any way (burst,
+    // fall, the level's end), and a plain pointer would then dangle.
+    blib::RefPtr<blib::Sprite> fireballSprite;
     blib::ParticleSystem* trail = nullptr;
 
     // Results of the last aim.

@@ -52,6 +52,10 @@ bool BattleEntry::hasStage(unsigned id) {
     return false;
 }
 
+bool BattleEntry::isPlayable(unsigned id) {
+    return id <= 0xFFFF && Stage::isPlayable(static_cast<uint16_t>(id));
+}
+
 void BattleEntry::start(unsigned id, std::function<void()> afterLevel) {
     auto* director = blib::Director::getInstance();
     // The home map preloads the level while it builds itself; without it the entry does.

@@ -6,6 +6,8 @@ class BattleEntry final {
 public:
     // Whether the map has stage `id`: a point of the map names it and its stage record was loaded.
     static bool hasStage(unsigned id);
+    // Whether that stage's record has a board (its file was read and accepted).
+    static bool isPlayable(unsigned id);
     // Closes the cloud over a plain scene, builds the board, pushes the level scene and opens the cloud
     // again (event 17). No life is spent and no item is chosen. `afterLevel` runs when the level has
     // been left and the plain scene shows again (null: it stays).

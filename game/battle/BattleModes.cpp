@@ -36,6 +36,7 @@ constexpr float kWarningSpeed = 0.3f;
 
 constexpr int kWheelActionTag = 10;
 constexpr uint8_t kWheelClockwise = 15;
+constexpr uint8_t kWheelCounter = 16;
 
 void play(const char* file) {
     if (Audio* audio = Audio::getInstance()) audio->playSound(file);
@@ -240,8 +241,15 @@ void Battle::rolling(uint32_t id) {
 
     std::vector<RC> ring;
     findCircleRc(RC{wheel->row, wheel->col}, 0, rowCount(), type, 1, ring);
+    // A neighbouring wheel stands still: carried along it would become this wheel's child, and turning it
+    // in its own turn would make this wheel its child in return, a loop in the scene graph.
+    std::erase_if(ring, [this](const RC& at) {
+        if (at.row >= rowCount() || at.col >= stage->grid[at.row].size()) return false;
+        const BLIB* b = stage->grid[at.row][at.col];
+        return b && (b->value == kWheelClockwise || b->value == kWheelCounter);
+    });
     if (ring.empty()) return;
-    // A wheel at the board's edge has fewer than six neighbour cells: its bubbles turn among those.
+    // A wheel at the board's edge or next to another has fewer than six cells to turn: its bubbles turn among those.
     const size_t n = ring.size();
 
     struct Move {

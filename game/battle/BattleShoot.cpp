@@ -118,7 +118,14 @@ void Battle::shoot() {
                 blib::Animate::create(blib::Animation::createWithSpriteFrames(Helper::e_fireball_frames, 0.1f))));
     }
 
-    const Vec2 lastLeg = bouncePoints.empty() ? firstHit - S : firstHit - bouncePoints.back();
+    Vec2 lastLeg = bouncePoints.empty() ? firstHit - S : firstHit - bouncePoints.back();
+    // An aim that meets the board right at a wall ends on its last wall point: that leg has no direction,
+    // and the shot would stand still in the air for ever. It goes on as the wall sends it back.
+    if (lastLeg.length() < 1 && !bouncePoints.empty()) {
+        const Vec2 from = bouncePoints.size() > 1 ? bouncePoints[bouncePoints.size() - 2] : S;
+        const Vec2 in = bouncePoints.back() - from;
+        lastLeg = Vec2(-in.x, in.y);
+    }
     const Vec2 velocity = lastLeg.normalized() * kShotSpeed;
     flight.push_back(blib::CallFunc::create([shot, velocity] {
         if (shot->body && shot->body->getTag() == BLIB::TAG_FLYING) shot->body->setVelocity(velocity);

@@ -26,8 +26,13 @@ FirstRowType rowType(const STAGE_PROTO& p) {
 }
 }  // namespace
 
+bool Stage::isPlayable(uint16_t index) {
+    // The loader refuses a file without a bubble, so only an entry it left empty has no rows.
+    return index != 0 && index < s_stageProtos.size() && !s_stageProtos[index].rows.empty();
+}
+
 Stage* Stage::create(uint16_t index) {
-    if (index >= s_stageProtos.size()) return nullptr;
+    if (!isPlayable(index)) return nullptr;
     return new Stage(s_stageProtos[index]);
 }
 
@@ -190,7 +195,12 @@ void Stage::clearOverRows() {
 }
 
 void Stage::clearAll() {
-    for (auto& [id, blib] : blibs) {
+    // A bubble can hang under another (a wheel carries its ring while it turns), and taking the wheel off
+    // would free those before the loop reaches them: every bubble is held until all are off the screen.
+    std::vector<blib::RefPtr<BLIB>> held;
+    held.reserve(blibs.size());
+    for (auto& [id, blib] : blibs) held.emplace_back(blib);
+    for (const auto& blib : held) {
         blib->remPhysicsBody();
         blib->removeFromParent();
     }

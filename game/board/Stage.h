@@ -30,7 +30,10 @@ public:
     // Reads "%u.stage" for every stage point of s_pointProtos, in map order, into s_stageProtos.
     static void loadAllStageProto();
 
-    // A new model of entry `index` of s_stageProtos (none when the table has no such entry). The board
+    // Whether entry `index` of s_stageProtos has a board: the entry of a stage whose file was missing or
+    // refused keeps only its id, and must not open as an empty board that one shot wins.
+    static bool isPlayable(uint16_t index);
+    // A new model of entry `index` of s_stageProtos (none when that entry is not playable). The board
     // is built row by row over the next frames on the running scene; event 11 says it is ready.
     static Stage* create(uint16_t index);
     explicit Stage(const STAGE_PROTO& proto);

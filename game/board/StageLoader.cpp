@@ -95,6 +95,8 @@ bool readRows(Reader& r, const msgpack_object& element, uint64_t n, STAGE_PROTO&
     const auto* rows = r.array(element, "element 9 (board rows)");
     if (!rows) return false;
     if (rows->size < n) return r.fail("element 9 holds fewer row arrays than element 2 says");
+    if (n > kMaxBoardRows) return r.fail("element 2 says " + std::to_string(n) + " rows; a board has at most " +
+                                         std::to_string(kMaxBoardRows));
     for (uint64_t i = 0; i < n; ++i) {
         const auto* row = r.array(rows->ptr[i], "a board row");
         if (!row) return false;
@@ -107,6 +109,41 @@ bool readRows(Reader& r, const msgpack_object& element, uint64_t n, STAGE_PROTO&
             if (p.rows.size() <= b.row) p.rows.resize(b.row + 1);
             p.rows[b.row].push_back(b);
         }
+    }
+    return true;
+}
+
+// What the level needs of a board: rows no wider than the grid, known codes, and something to shoot at.
+// Cells are placed by their position in the row, so a row of more definitions than cells would reach
+// past the grid's row.
+bool checkBoard(Reader& r, const STAGE_PROTO& p) {
+    bool anyBubble = false;
+    for (size_t row = 0; row < p.rows.size(); ++row) {
+        const uint32_t cells = rowCells(uint32_t(row), p.firstRowType);
+        const std::string where = "grid row " + std::to_string(row) + " (file row " +
+                                  std::to_string(p.rows.size() - 1 - row) + ")";
+        if (p.rows[row].size() > cells)
+            return r.fail(where + " holds " + std::to_string(p.rows[row].size()) + " cells; a " +
+                          (cells == kLongRowCells ? "long" : "short") + " row has " + std::to_string(cells));
+        for (const BLIB_PROTO& b : p.rows[row]) {
+            if (b.value > kLastBoardValue)
+                return r.fail(where + ": value code " + std::to_string(b.value) + " is not a board bubble (0 to " +
+                              std::to_string(kLastBoardValue) + ")");
+            if (b.buff > kLastBuff)
+                return r.fail(where + ": buff code " + std::to_string(b.buff) + " is unknown (0 to " +
+                              std::to_string(kLastBuff) + ")");
+            anyBubble |= b.value != 0;
+        }
+    }
+    if (!anyBubble) return r.fail("the board holds no bubble");
+    if (p.sendProtos.size() > kMaxSendBubbles)
+        return r.fail("the launcher queue holds " + std::to_string(p.sendProtos.size()) + " bubbles; at most " +
+                      std::to_string(kMaxSendBubbles));
+    for (const BLIB_PROTO& b : p.sendProtos) {
+        if (!isLaunchableValue(b.value))
+            return r.fail("launcher value code " + std::to_string(b.value) +
+                          " cannot be shot (1 to 6 or 17 to 19)");
+        if (b.buff > kLastBuff) return r.fail("launcher buff code " + std::to_string(b.buff) + " is unknown");
     }
     return true;
 }
@@ -126,6 +163,8 @@ bool readStageRoot(Reader& r, const msgpack_object& root, STAGE_PROTO& p) {
         !r.number(e[10], p.background, "element 10 (background)") ||
         !r.number(e[11], p.guide, "element 11 (guide)") || !r.number(e[12], p.goal, "element 12 (goal)"))
         return false;
+    if (mode > kLastMode) return r.fail("element 0: mode " + std::to_string(mode) + " is unknown (0 to 3)");
+    if (stagger > 1) return r.fail("element 1: the stagger is 0 or 1, not " + std::to_string(stagger));
     p.mode = static_cast<StageMode>(mode);
     // The file gives the stagger of its bottom row; with an even row count the top row has the other one.
     p.firstRowType = uint32_t((parity & 1) ? stagger : 1 - stagger);
@@ -159,7 +198,7 @@ bool readStageRoot(Reader& r, const msgpack_object& root, STAGE_PROTO& p) {
         if (!r.number(pair->ptr[0], id, "an item id") || !r.number(pair->ptr[1], flag, "an item flag")) return false;
         p.itemFlags.emplace(id, flag);  // the first entry of a key wins
     }
-    return true;
+    return checkBoard(r, p);
 }
 
 bool readPoint(Reader& r, const msgpack_object& o, uint32_t idx, STAGE_POINT_PROTO& pt) {

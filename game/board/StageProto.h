@@ -27,9 +27,11 @@ enum StageMode : uint32_t {
 // One stage's definition; a value type that a new board model copies.
 struct STAGE_PROTO {
     uint16_t id = 0;                    // position in s_stageProtos; 0 only for the empty record
-    StageMode mode = MODE_SAVING;       // any 32-bit number the file holds, not only the four modes
-    uint32_t firstRowType = 0;          // a FirstRowType: stagger of grid row 0 (0 long first, else short)
-    std::vector<std::vector<BLIB_PROTO>> rows;  // rows[r]: grid row r, one definition per cell in column order
+    StageMode mode = MODE_SAVING;       // one of the four modes
+    uint32_t firstRowType = 0;          // a FirstRowType: stagger of grid row 0 (0 long first, 1 short)
+    // rows[r]: grid row r, one definition per cell in column order, at most rowCells(r) of them; at least
+    // one bubble in all
+    std::vector<std::vector<BLIB_PROTO>> rows;
     uint8_t randomSend = 0;             // non-zero: the launcher is filled with random bubbles
     uint8_t shuffleColor = 0;           // non-zero: the five colours are permuted at stage start
     uint8_t shots = 0;                  // 0 = unlimited
@@ -43,9 +45,32 @@ struct STAGE_PROTO {
     bool operator==(const STAGE_PROTO&) const = default;
 };
 
+// What a stage file may hold; the loader refuses anything else, and the level relies on it.
+inline constexpr uint32_t kLastBoardValue = 16;  // board cells: 0 (empty) to 16; 17 to 19 only launch
+inline constexpr uint32_t kLastValue = 19;       // the fireball, the highest value code of all
+inline constexpr uint32_t kRandomColourValue = 6;
+inline constexpr uint32_t kLastBuff = 6;         // BUFF_ANCHOR
+inline constexpr uint32_t kLastMode = MODE_DOWNING;
+// Row 0 and every other row of that stagger hold 11 cells, the others 10 (as the hex grid has it).
+inline constexpr uint32_t kLongRowCells = 11;
+inline constexpr uint32_t kShortRowCells = 10;
+// Rows of one board, and launcher bubbles of one stage: each bubble needs one of the 16-bit ids.
+inline constexpr size_t kMaxBoardRows = 255;  // the falling search also works on 8-bit rows
+inline constexpr size_t kMaxSendBubbles = 255;
+
+// A launcher bubble is a colour (1 to 5), a random colour (6) or an item's bubble (17 to 19).
+inline constexpr bool isLaunchableValue(uint32_t v) {
+    return (v >= 1 && v <= kRandomColourValue) || (v > kLastBoardValue && v <= kLastValue);
+}
+// Cells of grid row `row` for a stage of stagger `firstRowType` (0: row 0 is long; else short).
+inline constexpr uint32_t rowCells(uint32_t row, uint32_t firstRowType) {
+    return ((row % 2 == 0) == (firstRowType == 0)) ? kLongRowCells : kShortRowCells;
+}
+
 // Every stage; index k is the k-th stage point of the map, index 0 the empty record.
 extern std::vector<STAGE_PROTO> s_stageProtos;
 
-// Reads the bytes of one stage file into `out` (whose id is left as it was). On any fault of the file it
-// returns false, leaves `out` untouched and says why in `why`; it never reads outside `data`.
+// Reads the bytes of one stage file into `out` (whose id is left as it was). On any fault of the file, and
+// for a board the level cannot hold (see the limits above), it returns false, leaves `out` untouched and
+// says why in `why`; it never reads outside `data`.
 bool readStageProto(const uint8_t* data, size_t size, STAGE_PROTO& out, std::string& why);

@@ -304,6 +304,12 @@ void PageStageEnter::enter(blib::Ref*) {
         Helper::showCustomTip("tip_nocoin");
         return;
     }
+    // A stage whose file was missing or damaged has no board: nothing is spent on it.
+    if (!Stage::isPlayable(uint16_t(m_stageId))) {
+        m_go->setEnabled(true);
+        Helper::showCustomTip("tip_notopen");
+        return;
+    }
     m_entering = true;
     m_enterBlock = Helper::addBlockLyr(this, nullptr);
     m_enterBlock->setLocalZOrder(1000);

@@ -119,12 +119,12 @@ TEST(StageFile, NumbersAreReadUnsignedAndNarrowed) {
     MsgValue root = sampleRoot();
     root.items[4] = V(300);         // shots, 8 bits
     root.items[12] = V(70000);      // goal, 16 bits
-    root.items[0] = V::neg(-1);     // mode, 32 bits of the two's complement
+    root.items[0] = V(0x100000002ull);  // mode, 32 bits
     root.items[9].items[0].items[0].items[1] = V(0x100000001ull);  // a value, 32 bits
     STAGE_PROTO p = readSound(root);
     EXPECT_EQ(p.shots, 44);
     EXPECT_EQ(p.goal, 4464);
-    EXPECT_EQ(uint32_t(p.mode), 0xffffffffu);
+    EXPECT_EQ(p.mode, MODE_TIMING);
     EXPECT_EQ(p.rows[2][0].value, 1u);
 }
 
@@ -158,8 +158,46 @@ TEST(StageFile, DamagedFilesAreRefusedWithoutTouchingTheRecord) {
     MsgValue hugeRow = sampleRoot();
     hugeRow.items[9].items[0].items[0].items[3] = V(0xffffffffull);
 
+    // Boards the level cannot hold: a row wider than its grid row, codes outside the known sets.
+    auto cell = [](uint64_t value, uint64_t buff) { return bubble(0, value, 0, 2, buff); };
+    auto topRow = [&](std::vector<MsgValue> cells) {
+        MsgValue root = sampleRoot();
+        root.items[9].items[2] = V::arr(std::move(cells));
+        return stageFile(packed(root));
+    };
+    std::vector<MsgValue> twelve(12, cell(1, 0)), eleven(11, cell(1, 0));
+    MsgValue shortTop = sampleRoot();  // stagger 1 at the bottom with an odd row count: row 0 is short
+    shortTop.items[1] = V(1);
+    shortTop.items[9].items[2] = V::arr(eleven);
+    MsgValue rowIntoTop = sampleRoot();  // eleven records of the top row listed in the bottom array
+    for (int k = 0; k < 11; ++k) rowIntoTop.items[9].items[0].items.push_back(cell(2, 0));
+    MsgValue noBubble = sampleRoot();
+    noBubble.items[9] = V::arr({V::arr({bubble(0, 0, 0, 0, 0)}), V::arr(), V::arr()});
+    MsgValue manyRows = sampleRoot();
+    manyRows.items[2] = V(256);
+    manyRows.items[9] = V::arr(std::vector<MsgValue>(256, V::arr()));
+    manyRows.items[9].items[0].items.push_back(bubble(0, 1, 0, 0, 0));
+
     struct Case { const char* name; std::vector<uint8_t> file; };
     const std::vector<Case> cases = {
+        {"a long row of 12 cells", topRow(twelve)},
+        {"a short row of 11 cells", stageFile(packed(shortTop))},
+        {"a row filled past its width from another array", stageFile(packed(rowIntoTop))},
+        {"value code 4294967288", topRow({cell(0xfffffff8ull, 0)})},
+        {"value code 20", topRow({cell(20, 0)})},
+        {"a launcher item's bubble on the board", topRow({cell(19, 0)})},
+        {"buff code 7", topRow({cell(1, 7)})},
+        {"buff code 2^32 - 1", topRow({cell(1, 0xffffffffull)})},
+        {"a board without a bubble", stageFile(packed(noBubble))},
+        {"256 rows", stageFile(packed(manyRows))},
+        {"an empty launcher bubble", with(8, V::arr({bubble(0, 0, 0, 0, 0)}))},
+        {"a rescue target in the launcher", with(8, V::arr({bubble(0, 7, 0, 0, 0)}))},
+        {"launcher value code 20", with(8, V::arr({bubble(0, 20, 0, 0, 0)}))},
+        {"launcher buff code 9", with(8, V::arr({bubble(0, 1, 0, 0, 9)}))},
+        {"256 launcher bubbles", with(8, V::arr(std::vector<MsgValue>(256, bubble(0, 1, 0, 0, 0))))},
+        {"mode 4", with(0, V(4))},
+        {"mode 2^32 - 1", with(0, V::neg(-1))},
+        {"stagger 2", with(1, V(2))},
         {"empty file", {}},
         {"header cut short", std::vector<uint8_t>(sound.begin(), sound.begin() + 11)},
         {"payload shorter than its length", stageFile(payload, int64_t(payload.size()) + 1)},

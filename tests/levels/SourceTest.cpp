@@ -133,6 +133,8 @@ TEST(StageSource, AuthoringMistakesAreReportedWithTheirLine) {
         {"stage 1\nmode timed\nshots unlimited\nstars 1 2 3\nbackground 1\n" + board, "needs 'goal SECONDS'"},
         {"stage 1\nmode down\nshots 2\nsend 1 2\nstars 1 2 3\nbackground 1\nboard\nS 1 1 1 1 1 1 1 1 1 1\nend\n",
          "won on an empty board"},
+        {head + "board\n1 1 1 . 1 1 1 . 1 1 1\nend\n",
+         "t.lvl:8: row 0 of a top stage has an empty cell in column 3; put a bubble in every cell of the top row"},
         {"stage 0\n", "stage numbers start at 1"},
         {"stage 1\nshots 256\n", "from 0 to 255"},
     };

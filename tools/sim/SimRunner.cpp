@@ -65,7 +65,8 @@ SimRunner::~SimRunner() {
 }
 
 bool SimRunner::hasStage(uint32_t stage) const {
-    return stage >= 1 && stage < s_stageProtos.size() && s_stageProtos[stage].id == stage;
+    return stage >= 1 && stage < s_stageProtos.size() && s_stageProtos[stage].id == stage &&
+           Stage::isPlayable(static_cast<uint16_t>(stage));
 }
 
 SimRunner::Run SimRunner::play(uint32_t stage, uint32_t seed, Bot& bot) {
@@ -99,7 +100,7 @@ SimRunner::Run SimRunner::play(uint32_t stage, uint32_t seed, Bot& bot) {
     director->runWithScene(Battle::scene(new Stage(s_stageProtos[stage]), true));
     frame();
     Battle* battle = Battle::running();
-    const int maxFrames = static_cast<int>(kMaxSeconds / kFrame);
+    const int maxFrames = static_cast<int>(m_maxSeconds / kFrame);
     int frames = 0;
     if (battle) {
         bool ended = false;
@@ -164,7 +165,10 @@ SimRunner::Summary SimRunner::playMany(uint32_t stage, uint32_t runs, uint32_t s
     double score = 0, shots = 0;
     for (uint32_t i = 0; i < runs; ++i) {
         const Run r = play(stage, seed + i, bot);
-        if (!r.ended) ++s.unfinished;
+        if (!r.ended) {
+            ++s.unfinished;
+            s.unfinishedSeeds.push_back(seed + i);
+        }
         if (r.won) ++s.wins;
         s.stars[std::min<uint32_t>(r.stars, 3)] += 1;
         score += r.score;

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Bot;
 
@@ -23,6 +24,7 @@ public:
         double meanScore = 0;
         double meanShots = 0;
         std::array<uint32_t, 4> stars{};
+        std::vector<uint32_t> unfinishedSeeds;  // the seed of every run that did not finish, in order
     };
 
     // `resources` is the built Resources folder. Loads the map and every stage once.
@@ -42,9 +44,11 @@ public:
 
     // Game time one run may take before it counts as unfinished.
     static constexpr double kMaxSeconds = 900;
+    void setMaxSeconds(double seconds) { m_maxSeconds = seconds; }
 
 private:
     std::string m_resources;
     std::string m_data;
     bool m_loaded = false;
+    double m_maxSeconds = kMaxSeconds;
 };

@@ -1,5 +1,6 @@
-// blib-sim --stage N --runs R --seed S [--bot NAME] [--resources DIR]: plays a stage headless with a bot
-// through the real level code and prints one JSON object with the outcome.
+// blib-sim --stage N --runs R --seed S [--bot NAME] [--resources DIR] [--max-seconds T]: plays a stage
+// headless with a bot through the real level code and prints one JSON object with the outcome; exit 1 when
+// a run did not finish within T seconds of game time (default 900).
 #include <cjson/cJSON.h>
 
 #include <cstdio>
@@ -8,16 +9,27 @@
 #include <string>
 
 #include "tools/sim/Bot.h"
+#include "tools/sim/FuzzMode.h"
 #include "tools/sim/SimRunner.h"
 
 namespace {
 constexpr const char* kUsage =
-    "usage: blib-sim --stage N --runs R --seed S [--bot greedy|random] [--resources DIR]\n"
-    "  plays stage N R times headless with a bot and prints one JSON line\n";
+    "usage: blib-sim --stage N --runs R --seed S [--bot greedy|random] [--resources DIR] [--max-seconds T]\n"
+    "  plays stage N R times headless with a bot and prints one JSON line\n"
+    "       blib-sim --fuzz N --seed S [--resources DIR]   N random levels, checked shot by shot\n"
+    "       blib-sim --fuzz-file FILE [--resources DIR]    one level from a fuzz input's bytes\n";
 
 int usage(const char* why) {
     std::fprintf(stderr, "blib-sim: %s\n%s", why, kUsage);
     return 2;
+}
+
+// A run that never reached its end is a hang of the level, not a balancing figure: it fails the run.
+int reportUnfinished(const SimRunner::Summary& s, const std::string& bot) {
+    for (uint32_t seed : s.unfinishedSeeds)
+        std::fprintf(stderr, "blib-sim: stage %u, bot %s, seed %u: the level did not finish\n", s.stage, bot.c_str(),
+                     seed);
+    return s.unfinishedSeeds.empty() ? 0 : 1;
 }
 
 bool number(const char* text, unsigned long& out) {
@@ -28,10 +40,12 @@ bool number(const char* text, unsigned long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    unsigned long stage = 0, runs = 1, seed = 1;
+    unsigned long stage = 0, runs = 1, seed = 1, maxSeconds = static_cast<unsigned long>(SimRunner::kMaxSeconds);
     bool haveStage = false;
     std::string botName = "greedy";
     std::string resources = BLIB_DEFAULT_RESOURCES;
+    unsigned long fuzzLevels = 0;
+    std::string fuzzFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -53,12 +67,22 @@ int main(int argc, char** argv) {
             if (!number(value, seed) || seed > 0xffffffffUL) return usage("--seed takes a 32-bit number");
         } else if (arg == "--bot") {
             botName = value;
+        } else if (arg == "--max-seconds") {
+            if (!number(value, maxSeconds) || maxSeconds == 0 || maxSeconds > 86400)
+                return usage("--max-seconds takes 1 to 86400 seconds of game time");
+        } else if (arg == "--fuzz") {
+            if (!number(value, fuzzLevels) || fuzzLevels == 0 || fuzzLevels > 10000000)
+                return usage("--fuzz takes a number of levels");
+        } else if (arg == "--fuzz-file") {
+            fuzzFile = value;
         } else if (arg == "--resources") {
             resources = value;
         } else {
             return usage(("unknown option " + arg).c_str());
         }
     }
+    if (fuzzLevels || !fuzzFile.empty())
+        return runLevelFuzz({resources, static_cast<uint32_t>(fuzzLevels), static_cast<uint32_t>(seed), fuzzFile});
     if (!haveStage) return usage("--stage is required");
     auto bot = Bot::create(botName);
     if (!bot) return usage(("no bot named " + botName).c_str());
@@ -72,6 +96,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "blib-sim: no stage %lu\n", stage);
         return 1;
     }
+    runner.setMaxSeconds(static_cast<double>(maxSeconds));
     const SimRunner::Summary s =
         runner.playMany(static_cast<uint32_t>(stage), static_cast<uint32_t>(runs), static_cast<uint32_t>(seed), *bot);
 
@@ -90,5 +115,5 @@ int main(int argc, char** argv) {
     std::printf("%s\n", text);
     cJSON_free(text);
     cJSON_Delete(o);
-    return 0;
+    return reportUnfinished(s, botName);
 }

@@ -10,17 +10,13 @@
 namespace {
 
 constexpr uint32_t kRescue = 7;
-constexpr uint32_t kRandomColour = 6;
-constexpr uint32_t kLastBoardValue = 16;  // 17 to 19 are the launcher items' bubbles
-constexpr uint32_t kLastBuff = 6;
-constexpr size_t kMaxRows = 255;          // the falling search works on 8-bit rows
 
 bool isIndestructible(uint32_t v) { return v == 7 || v == 10 || v == 11 || v == 15 || v == 16; }
 
 std::optional<uint32_t> valueOfLetter(char c) {
     switch (c) {
     case '.': return 0;
-    case '?': return kRandomColour;
+    case '?': return kRandomColourValue;
     case 'P': return kRescue;
     case 'L': return 8;
     case 'G': return 9;
@@ -258,10 +254,11 @@ bool StageSource::parse(const std::string& text, const std::string& name, std::s
     for (const char* required : {"stage", "mode", "shots", "stars", "board", "background"})
         if (!seen.count(required)) return failAt(p.line, std::string("'") + required + "' is missing");
     if (board.empty()) return failAt(boardLine, "the board has no rows");
-    if (board.size() > kMaxRows) return failAt(boardLine, "the board has more than 255 rows");
+    if (board.size() > kMaxBoardRows) return failAt(boardLine, "the board has more than 255 rows");
 
     // Rows: the source is written top row first, as the player sees it.
     uint32_t rescues = 0, topBubbles = 0, topHard = 0;
+    int topGap = -1;  // the first empty column of row 0
     for (size_t r = 0; r < board.size(); ++r) {
         const int line = boardLine + 1 + int(r);
         const size_t cells = isLongRow(r, s.firstRowType) ? 11 : 10;
@@ -282,6 +279,7 @@ bool StageSource::parse(const std::string& text, const std::string& name, std::s
                 ++topBubbles;
                 topHard += isIndestructible(b.value);
             }
+            if (r == 0 && b.value == 0 && topGap < 0) topGap = int(c);
             row.push_back(b);
         }
         s.rows.push_back(std::move(row));
@@ -302,11 +300,11 @@ bool StageSource::parse(const std::string& text, const std::string& name, std::s
     for (size_t i = 0; s.shots != 0 && i < s.shots; ++i) {
         BLIB_PROTO b;
         if (sendRandom) {
-            b.value = kRandomColour;
+            b.value = kRandomColourValue;
         } else {
             const std::string& code = sendCodes[i % sendCodes.size()];
             if (!parseCell(code, b.value, b.buff) || b.buff != 0 ||
-                !((b.value >= 1 && b.value <= kRandomColour) || b.value >= 17))
+                !isLaunchableValue(b.value))
                 return failAt(sendLine, "'" + code + "' cannot be launched (colours 1-5, ?, U, B or X)");
         }
         s.sendProtos.push_back(b);
@@ -321,6 +319,10 @@ bool StageSource::parse(const std::string& text, const std::string& name, std::s
             return failAt(p.line, "goal must be 1 to " + std::to_string(rescues) + " (the targets on the board)");
         break;
     case MODE_TOPING:
+        // The level counts the top row's cells, not its bubbles: a gap would count as cleared at the start.
+        if (topGap >= 0)
+            return failAt(boardLine + 1, "row 0 of a top stage has an empty cell in column " + std::to_string(topGap) +
+                                             "; put a bubble in every cell of the top row");
         if (!goalGiven) s.goal = uint16_t(topBubbles - topHard);
         if (s.goal == 0 || s.goal > topBubbles - topHard)
             return failAt(p.line, "goal must be 1 to " + std::to_string(topBubbles - topHard) +

@@ -475,6 +475,35 @@ TEST_F(ModesTest, AWheelAtTheSideTurnsAmongTheCellsItHas) {
     EXPECT_EQ(c->body->getWorld(), nullptr);
 }
 
+TEST_F(ModesTest, NeighbouringWheelsStandStillForEachOther) {
+    // A wheel at (2, 6), in the ring of the wheel at (2, 5): each turns its other neighbours around itself.
+    auto board = wheelBoard(15);
+    board[2][6] = 16;
+    open(proto(board));
+    ASSERT_TRUE(startPlaying());
+    BLIB* first = stage->grid[2][5];
+    BLIB* second = stage->grid[2][6];
+    const RC ring[5] = {{2, 4}, {1, 4}, {1, 5}, {3, 5}, {3, 4}};  // the first wheel's ring without (2, 6)
+    BLIB* before[5];
+    for (int k = 0; k < 5; ++k) before[k] = stage->grid[ring[k].row][ring[k].col];
+
+    battle->rolling(first->id);
+    battle->rolling(second->id);
+    EXPECT_EQ(stage->grid[2][5], first);
+    EXPECT_EQ(stage->grid[2][6], second);
+    EXPECT_NE(second->getParent(), first);
+    EXPECT_NE(first->getParent(), second);
+    seconds(0.35);
+    EXPECT_EQ(first->getParent(), battle->gridNode());
+    EXPECT_EQ(second->getParent(), battle->gridNode());
+    // The first wheel turned its five bubbles among its five cells; the second then turned its own ring,
+    // which shares (1, 5) and (3, 5) with it, so only the cells out of its reach are checked.
+    EXPECT_EQ(stage->grid[1][4], before[0]);
+    EXPECT_EQ(stage->grid[3][4], before[3]);
+    frame(30);  // drawn frames walk the whole scene graph
+    EXPECT_EQ(stage->blibs.size(), 34u);
+}
+
 TEST_F(ModesTest, AWheelAboveTheFirstBodyRowDoesNotTurn) {
     open(proto(wheelBoard(15)));
     ASSERT_TRUE(startPlaying());

@@ -124,6 +124,23 @@ TEST_F(StageEnterTest, WithoutALifeGoIsRefusedAndWithUnlimitedLivesNoneIsTaken) 
     EXPECT_EQ(count("14:0"), 0);
 }
 
+TEST_F(StageEnterTest, AStageWhoseFileWasMissingIsRefusedWithoutSpendingALife) {
+    // What the launch leaves for a stage file that is missing or refused: the record with its id only.
+    STAGE_PROTO missing;
+    missing.id = s_stageProtos[2].id;
+    s_stageProtos[2] = missing;
+    PageStageEnter* page = open(2);
+    pressGo(page);
+    seconds(3);
+    EXPECT_FALSE(page->isEntering());
+    EXPECT_TRUE(page->getGoButton()->isEnabled());
+    EXPECT_EQ(count("17:0") + count("14:0"), 0);
+    EXPECT_EQ(data()->getLifeCur(), 5u);
+    EXPECT_EQ(Battle::running(), nullptr);
+    EXPECT_NE(runningScene(), "battle");
+    EXPECT_EQ(Stage::create(2), nullptr);
+}
+
 TEST_F(StageEnterTest, OnlyTheFirstFiveStagesSendAStartEvent) {
     const char* names[] = {"frist_start_btn", "second_start_btn", "third_start_btn", "fourth_start_btn",
                            "fifth_start_btn"};
