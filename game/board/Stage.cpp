@@ -268,9 +268,12 @@ uint8_t Stage::getLeftWaitCnt() const {
 
 void Stage::getLeftSendBlibs(std::vector<BLIB*>& out) {
     for (BLIB* b : readyBlibs) {
-        b->retain();
+        // A bubble on screen belongs to its parent, so it is taken with a reference of its own; one the
+        // level never placed (a bonus phase's refill) still carries the model's, which goes with it.
+        const bool onScreen = b->getParent() != nullptr;
+        if (onScreen) b->retain();
         b->remPhysicsBody();
-        b->removeFromParentAndCleanup(false);
+        if (onScreen) b->removeFromParentAndCleanup(false);
         out.push_back(b);
     }
     readyBlibs.clear();
