@@ -114,6 +114,7 @@ TEST_F(ShowResultTest, ABubbleThatFallsPastTheBinsIsCountedAsFallenAndTheResultC
     ASSERT_TRUE(open(proto(MODE_TOPING, {})));
     // Outside the left wall, falling: no bin can catch it.
     BLIB* stray = BLIB::create(900, {0, 2, 0, 0, 0});
+    const blib::RefPtr<BLIB> watch(stray);
     battle->addChild(stray, 2);
     stray->setPosition(-80, 300);
     stray->addPhysicsBody();
