@@ -24,6 +24,7 @@
 #include "game/app/BubbleGallery.h"
 #include "game/app/DumpKeys.h"
 #include "game/app/GameApplication.h"
+#include "game/app/KeyRouter.h"
 #include "game/app/LaunchTimes.h"
 #include "game/app/NativeEntry.h"
 #include "game/app/ProbeScene.h"
@@ -270,6 +271,7 @@ int desktopMain(int argc, char** argv) {
                 app->applicationDidEnterBackground();
         });
     if (!app->applicationDidFinishLaunching()) return 1;
+    KeyRouter::install();
     if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
     // --level N: straight into a stage, as its entry dialog's "go" would take the player there.
     if (o.level) {
@@ -305,6 +307,7 @@ int desktopMain(int argc, char** argv) {
         std::fprintf(stderr, "blib: could not write the screenshot %s\n", o.screenshot.c_str());
         code = code ? code : 1;
     }
+    KeyRouter::uninstall();
     Director::destroyInstance();
     HttpClient::destroyInstance();
     AudioEngine::end();
