@@ -392,10 +392,14 @@ void KeyRouter::pointerUsed() {
 
 void KeyRouter::update(float dt) {
     m_time += dt;
-    if (Battle* b = Battle::running(); b && b->isRunning() && levelHasKeys(scope()))
+    const Scope s = scope();
+    if (Battle* b = Battle::running(); b && b->isRunning() && levelHasKeys(s))
         m_battle->update(b, dt, m_shift);
     else
         m_battle->releaseAll();
+    // When the page under the focus is covered or goes, the focus moves to the main button of what is on top.
+    if (m_visible && std::find(s.widgets.begin(), s.widgets.end(), m_focus.get()) == s.widgets.end())
+        m_focus = levelHasKeys(s) ? nullptr : defaultWidget(s);
     drawRing();
 }
 
