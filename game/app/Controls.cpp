@@ -8,8 +8,8 @@ using Action = Controls::Action;
 
 const std::vector<Controls::Binding>& Controls::table() {
     static const std::vector<Binding> t{
-        {Action::AIM_LEFT, true, "Turn left (hold: faster)", {KeyCode::LEFT}, {PadButton::DPAD_LEFT, PadButton::STICK_LEFT}, "Left", "D-pad, stick"},
-        {Action::AIM_RIGHT, true, "Turn right (hold: faster)", {KeyCode::RIGHT}, {PadButton::DPAD_RIGHT, PadButton::STICK_RIGHT}, "Right", "D-pad, stick"},
+        {Action::AIM_LEFT, true, "Turn left", {KeyCode::LEFT}, {PadButton::DPAD_LEFT, PadButton::STICK_LEFT}, "Left", "D-pad, stick"},
+        {Action::AIM_RIGHT, true, "Turn right", {KeyCode::RIGHT}, {PadButton::DPAD_RIGHT, PadButton::STICK_RIGHT}, "Right", "D-pad, stick"},
         {Action::FINE, true, "Fine steps while held", {KeyCode::SHIFT}, {PadButton::LEFT_SHOULDER}, "Shift", "LB"},
         {Action::FIRE, true, "Fire", {KeyCode::SPACE, KeyCode::UP}, {PadButton::A, PadButton::DPAD_UP}, "Space, Up", "A, D-pad up"},
         {Action::SWAP, true, "Swap the next bubble", {KeyCode::TAB, KeyCode::DOWN}, {PadButton::X, PadButton::DPAD_DOWN}, "Tab, Down", "X, D-pad down"},
@@ -17,13 +17,13 @@ const std::vector<Controls::Binding>& Controls::table() {
         {Action::ITEM, true, "Use an item",
          {KeyCode::NUM_1, KeyCode::NUM_2, KeyCode::NUM_3, KeyCode::NUM_4, KeyCode::NUM_5, KeyCode::NUM_6}, {}, "1 to 6", ""},
         {Action::BACK, false, "Back, close a dialog", {KeyCode::BACK}, {PadButton::B, PadButton::BACK}, "Esc", "B, Back"},
-        {Action::PRESS, false, "Press the button in focus", {KeyCode::ENTER, KeyCode::SPACE}, {PadButton::A}, "Enter, Space", "A"},
+        {Action::PRESS, false, "Press a button", {KeyCode::ENTER, KeyCode::SPACE}, {PadButton::A}, "Enter, Space", "A"},
         {Action::FOCUS, false, "Move the focus",
          {KeyCode::TAB, KeyCode::LEFT, KeyCode::RIGHT, KeyCode::UP, KeyCode::DOWN},
          {PadButton::X, PadButton::DPAD_LEFT, PadButton::DPAD_RIGHT, PadButton::DPAD_UP, PadButton::DPAD_DOWN,
           PadButton::STICK_LEFT, PadButton::STICK_RIGHT},
          "Arrows, Tab", "D-pad, stick, X"},
-        {Action::SCROLL, false, "Scroll the map", {KeyCode::PAGE_UP, KeyCode::PAGE_DOWN}, {}, "PgUp, PgDn, wheel", ""},
+        {Action::SCROLL, false, "Scroll the map, wheel", {KeyCode::PAGE_UP, KeyCode::PAGE_DOWN}, {}, "PgUp, PgDn", ""},
     };
     return t;
 }

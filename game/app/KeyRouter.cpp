@@ -19,6 +19,7 @@
 #include "engine/widgets/ScrollView.h"
 #include "game/app/Controls.h"
 #include "game/app/Dump.h"
+#include "game/app/PageControls.h"
 #include "game/app/PageOption.h"
 #include "game/app/PageQuitGame.h"
 #include "game/battle/Battle.h"
@@ -456,5 +457,6 @@ cJSON* KeyRouter::dumpJson() const {
     }
     cJSON_AddBoolToObject(o, "focus_visible", m_visible && m_focus);
     cJSON_AddNumberToObject(o, "aim_angle", m_battle->angle());
+    cJSON_AddBoolToObject(o, "controls_open", PageControls::current() != nullptr);
     return o;
 }

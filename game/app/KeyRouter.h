@@ -36,7 +36,7 @@ public:
     static KeyRouter* get();
 
     // The dump's "keys": {"focus": [x, y] centre of the focused button in design units or null,
-    // "focus_visible", "aim_angle" (degrees from straight up)}.
+    // "focus_visible", "aim_angle" (degrees from straight up), "controls_open" (the controls panel)}.
     cJSON* dumpJson() const;
     blib::Widget* focus() const;
     bool isFocusVisible() const { return m_visible; }
