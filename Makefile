@@ -26,8 +26,9 @@ game: configure
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The game starts its own game server (blib-server beside it) unless the settings name another one.
 run: game
-	scripts/play $(BUILD) $(ARGS)
+	$(BUILD)/blib $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -10,8 +10,9 @@ namespace blib::host {
 // its resources and the publisher's configuration. Every value has a default, so a missing or partial
 // file still gives a working game.
 struct Settings {
-    std::string serverUrl = "http://127.0.0.1:8642";
-    std::string shareUrl = "http://127.0.0.1:8642";
+    // Empty: the game starts its own server (the embedded default) and both point at it.
+    std::string serverUrl;
+    std::string shareUrl;
     std::string shareAppKey;   // 12 lowercase hex characters
     std::string wechatAppId;   // 18 characters
     struct Store {

@@ -9,7 +9,6 @@
 #include "engine/core/Scheduler.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/MessageBox.h"
 
 namespace {
 using namespace cn::sharesdk;
@@ -20,6 +19,7 @@ struct KitState {
     C2DXResponseState scriptedState = C2DXResponseStateSuccess;
     C2DXPlatType scriptedPlatform = C2DXPlatTypeWeixiSession;
     std::function<void(const std::string&)> toast;
+    blib::host::ShareKitDesktop::Chooser chooser;
 };
 
 KitState& kit() {
@@ -54,26 +54,29 @@ void C2DXShareSDK::setPlatformConfig(int platType, const C2DXDictionary& config)
 
 void C2DXShareSDK::showShareMenu(const std::vector<int>*, const C2DXDictionary& content, float, float, int,
                                  C2DXShareResultEvent callback) {
-    C2DXResponseState state = kit().scriptedState;
-    C2DXPlatType platform = kit().scriptedPlatform;
-    if (!blib::Director::getInstance()->isHeadless()) {
-        int choice = blib::MessageBox::ask("Share", "Share with your friends on WeChat",
-                                           {"WeChat chat", "WeChat timeline", "Cancel"});
-        if (choice == 0 || choice == 1) {
-            state = C2DXResponseStateSuccess;
-            platform = choice == 0 ? C2DXPlatTypeWeixiSession : C2DXPlatTypeWeixiTimeline;
-        } else {
-            state = C2DXResponseStateCancel;
-            platform = C2DXPlatTypeAny;
-        }
+    auto finish = [content, callback](C2DXResponseState state, C2DXPlatType platform) {
+        if (!kit().open) state = C2DXResponseStateFail;
+        appendShare(content, state, platform);
+        if (!callback) return;
+        // The kit answers later, never inside the call that opened the panel.
+        blib::Director::getInstance()->getScheduler()->performInMainThread([=] {
+            C2DXDictionary info, error;
+            callback(state, platform, &info, &error);
+        });
+    };
+    if (blib::Director::getInstance()->isHeadless()) {
+        finish(kit().scriptedState, kit().scriptedPlatform);
+        return;
     }
-    if (!kit().open) state = C2DXResponseStateFail;
-    appendShare(content, state, platform);
-    if (!callback) return;
-    // The kit answers later, never inside the call that opened the panel.
-    blib::Director::getInstance()->getScheduler()->performInMainThread([=] {
-        C2DXDictionary info, error;
-        callback(state, platform, &info, &error);
+    if (!kit().chooser) {
+        finish(C2DXResponseStateCancel, C2DXPlatTypeAny);
+        return;
+    }
+    kit().chooser([finish](int choice) {
+        if (choice == 0 || choice == 1)
+            finish(C2DXResponseStateSuccess, choice == 0 ? C2DXPlatTypeWeixiSession : C2DXPlatTypeWeixiTimeline);
+        else
+            finish(C2DXResponseStateCancel, C2DXPlatTypeAny);
     });
 }
 
@@ -96,6 +99,8 @@ void ShareKitDesktop::setScriptedOutcome(C2DXResponseState state, C2DXPlatType p
 void ShareKitDesktop::setToastHandler(std::function<void(const std::string&)> handler) {
     kit().toast = std::move(handler);
 }
+
+void ShareKitDesktop::setChooser(Chooser chooser) { kit().chooser = std::move(chooser); }
 
 bool ShareKitDesktop::isOpen() { return kit().open; }
 

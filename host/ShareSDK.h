@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// The sharing kit's native interface, as the game calls it. On desktop the share panel is a message box
-// listing the two WeChat targets and cancel (headless: a scripted outcome), every share is appended to
+// The sharing kit's native interface, as the game calls it. On desktop the share panel is the game's own
+// chooser page listing the two WeChat targets and cancel (headless: a scripted outcome), every share is appended to
 // "shares.jsonl" in the writable folder, and toasts show through the handler the game installs.
 namespace cn::sharesdk {
 
@@ -47,6 +47,10 @@ class ShareKitDesktop final {
 public:
     // Headless runs answer the panel with this outcome (default: success on WeChat chat).
     static void setScriptedOutcome(cn::sharesdk::C2DXResponseState state, cn::sharesdk::C2DXPlatType platform);
+    // The game's chooser page: shows the targets and calls `chosen` once with 0 (chat), 1 (timeline) or -1
+    // (cancel). With none installed a share in a window is cancelled, never taken as done.
+    using Chooser = std::function<void(std::function<void(int choice)> chosen)>;
+    static void setChooser(Chooser chooser);
     static void setToastHandler(std::function<void(const std::string&)> handler);
     static bool isOpen();
     static const std::map<int, cn::sharesdk::C2DXDictionary>& platformConfigs();

@@ -1,6 +1,11 @@
 #include "server/GameServer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+
+#include "server/JsonText.h"
 
 namespace blib::server {
 namespace {
@@ -37,7 +42,10 @@ std::string shownValue(const httplib::Request& req, const char* name) {
 
 }  // namespace
 
-GameServer::GameServer(CouponStore& store, Now now) : store_(store), now_(std::move(now)) { route(); }
+GameServer::GameServer(CouponStore& store, Now now, const HttpServer::Limits& limits, std::FILE* accessLog)
+    : store_(store), now_(std::move(now)), accessLog_(accessLog), http_(limits) {
+    route();
+}
 
 std::string GameServer::htmlEscape(std::string_view text) {
     std::string out;
@@ -72,13 +80,19 @@ std::string GameServer::couponReplyJson(const CouponStore::Redemption& r) {
 void GameServer::route() {
     // Only GETs with a query are served; nothing needs a body.
     http_.set_payload_max_length(4096);
-    http_.set_read_timeout(5, 0);
-    http_.set_write_timeout(5, 0);
-    // A game asks rarely; idle connections kept long only delay a shutdown, which waits for them.
-    http_.set_keep_alive_timeout(1);
     // The path only: queries carry coupon codes, which do not belong in a log.
-    http_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+    if (accessLog_) http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        logRequest(req, res);
+    });
+
+    http_.Get("/healthz", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok\n", "text/plain"); });
+    http_.Get("/readyz", [this](const httplib::Request&, httplib::Response& res) {
+        if (store_.ready()) {
+            res.set_content("ok\n", "text/plain");
+        } else {
+            res.status = 503;
+            res.set_content("the database does not answer\n", "text/plain");
+        }
     });
 
     http_.Get("/now", [this](const httplib::Request&, httplib::Response& res) {
@@ -109,9 +123,10 @@ void GameServer::verifyCoupon(const httplib::Request& req, httplib::Response& re
         return;
     }
     const std::string devId = req.get_param_value("devId");
-    if (devId.empty() || devId.size() > CouponStore::kMaxDeviceIdBytes) {
+    if (devId.empty() || devId.size() > CouponStore::kMaxDeviceIdBytes || devId.find('\0') != std::string::npos) {
         res.status = 400;
-        res.set_content("devId must have 1 to " + std::to_string(CouponStore::kMaxDeviceIdBytes) + " bytes\n",
+        res.set_content("devId must have 1 to " + std::to_string(CouponStore::kMaxDeviceIdBytes) +
+                            " bytes and no zero byte\n",
                         "text/plain");
         return;
     }
@@ -141,15 +156,34 @@ void GameServer::stagePassedPage(const httplib::Request& req, httplib::Response&
     res.set_content(page("blib - stage cleared", body), "text/html; charset=utf-8");
 }
 
-int GameServer::bind(const std::string& host, int port) {
-    if (port == 0) return http_.bind_to_any_port(host);
-    return http_.bind_to_port(host, port) ? port : -1;
+void GameServer::logRequest(const httplib::Request& req, const httplib::Response& res) {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t secs = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&secs, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - HttpServer::requestStart()).count();
+    // One JSON object a line, written with one call so that lines of concurrent requests never mix.
+    char line[1024];
+    const std::string path = JsonText::quoted(req.path.size() > 256 ? req.path.substr(0, 256) : req.path);
+    const std::string remote = JsonText::quoted(req.remote_addr);
+    const int n = std::snprintf(line, sizeof line,
+                                "{\"time\":\"%s.%03dZ\",\"remote\":%s,\"method\":%s,\"path\":%s,\"status\":%d,"
+                                "\"bytes\":%zu,\"ms\":%.3f}\n",
+                                stamp, static_cast<int>(millis), remote.c_str(), JsonText::quoted(req.method).c_str(),
+                                path.c_str(), res.status, res.body.size(), ms);
+    if (n > 0) std::fwrite(line, 1, std::min(static_cast<std::size_t>(n), sizeof line - 1), accessLog_);
 }
 
-bool GameServer::listen() { return http_.listen_after_bind(); }
+int GameServer::bind(const std::string& host, int port) { return http_.bindTo(host, port); }
+
+bool GameServer::listen() { return http_.serve(); }
 
 void GameServer::stop() { http_.stop(); }
 
-bool GameServer::isRunning() const { return http_.is_running(); }
+bool GameServer::isRunning() const { return http_.serving(); }
 
 }  // namespace blib::server

@@ -2,15 +2,18 @@
 #include <httplib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "server/CouponStore.h"
+#include "server/HttpServer.h"
 
 namespace blib::server {
 
-// The HTTP side of the game server: "/now", "/verify_coupon" and the share landing pages.
+// The HTTP side of the game server: "/now", "/verify_coupon", the share landing pages and the probes
+// "/healthz" (the process answers) and "/readyz" (and its database does).
 class GameServer final {
 public:
     using Now = std::function<int64_t()>;  // seconds since the epoch
@@ -18,13 +21,14 @@ public:
     // Longest query value a landing page shows; the rest is cut.
     static constexpr std::size_t kMaxShownValueBytes = 32;
 
-    GameServer(CouponStore& store, Now now);
+    // `accessLog`: where one JSON line per request goes (nullptr: nowhere).
+    GameServer(CouponStore& store, Now now, const HttpServer::Limits& limits = {}, std::FILE* accessLog = stderr);
 
     // Binds to `host`:`port`, or to a free port when `port` is 0. Returns the port, or -1.
     int bind(const std::string& host, int port);
     // Serves until stop(); false when it could not.
     bool listen();
-    // Any thread; waits for the requests in flight. Does nothing before listen() has started.
+    // Any thread, at any time: the requests already read are answered, then listen() returns.
     void stop();
     bool isRunning() const;
 
@@ -35,10 +39,12 @@ private:
     void route();
     void verifyCoupon(const httplib::Request& req, httplib::Response& res);
     void stagePassedPage(const httplib::Request& req, httplib::Response& res);
+    void logRequest(const httplib::Request& req, const httplib::Response& res);
 
     CouponStore& store_;
     Now now_;
-    httplib::Server http_;
+    std::FILE* accessLog_;
+    HttpServer http_;
 };
 
 }  // namespace blib::server

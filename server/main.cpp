@@ -1,14 +1,13 @@
 // blib-server: the game server the game's `server_url` points at, and its coupon administration.
-#include <cjson/cJSON.h>
 #include <pthread.h>
 #include <signal.h>
 
-#include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,9 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "server/CouponJson.h"
 #include "server/CouponStore.h"
 #include "server/GameServer.h"
 
+using blib::server::CouponJson;
 using blib::server::CouponStore;
 using blib::server::GameServer;
 
@@ -26,12 +27,16 @@ namespace {
 
 const char* const kUsage =
     "usage:\n"
-    "  blib-server --port P --db FILE [--host ADDR] [--clock T]\n"
+    "  blib-server --port P --db DB [--host ADDR] [--clock T] [--workers N] [--queue N]\n"
+    "      [--db-pool N] [--access-log stderr|off]\n"
     "      serve on ADDR:P (default 127.0.0.1; P 0 picks a free port); --clock T (or BLIB_SERVER_CLOCK=T)\n"
     "      answers every /now with T and judges expiry at T\n"
-    "  blib-server --db FILE coupon add CODE --kind K [--uses N] [--expires EPOCH] --reward TYPE:NUM ...\n"
+    "  blib-server --db DB coupon add CODE --kind K [--uses N] [--expires EPOCH] --reward TYPE:NUM ...\n"
     "      TYPE 1..6 items, 7 lives, 8 coins; one use unless --uses is given; EPOCH 0 = never expires\n"
-    "  blib-server --db FILE coupon list\n";
+    "  blib-server --db DB coupon list\n"
+    "  blib-server --db DB coupon export [FILE]    every coupon with its redemptions, one JSON line each\n"
+    "  blib-server --db DB coupon import [FILE]    what export wrote, into DB (all or nothing)\n"
+    "  DB is a SQLite file (made if missing) or postgresql://USER@HOST:PORT/DATABASE\n";
 
 int usage(const std::string& why) {
     std::fprintf(stderr, "blib-server: %s\n%s", why.c_str(), kUsage);
@@ -60,6 +65,10 @@ struct Options {
     std::string host = "127.0.0.1";
     std::optional<int> port;
     std::optional<int64_t> clock;
+    int workers = 16;
+    int queued = 512;
+    int dbPool = 8;
+    bool accessLog = true;
     std::vector<std::string> rest;  // the command after the options
 };
 
@@ -98,38 +107,74 @@ int couponAdd(CouponStore& store, const std::vector<std::string>& args) {
     return 0;
 }
 
-int couponList(CouponStore& store) {
+int couponList(CouponStore& store, bool withRedemptions, std::FILE* out) {
     std::vector<CouponStore::Coupon> coupons;
     std::string error;
-    if (!store.list(coupons, &error)) {
+    if (!store.list(coupons, withRedemptions, &error)) {
         std::fprintf(stderr, "blib-server: %s\n", error.c_str());
         return 1;
     }
     // One JSON object a line: codes may hold spaces and any other character.
-    for (const auto& c : coupons) {
-        std::unique_ptr<cJSON, decltype(&cJSON_Delete)> o(cJSON_CreateObject(), cJSON_Delete);
-        cJSON_AddStringToObject(o.get(), "code", c.code.c_str());
-        cJSON_AddStringToObject(o.get(), "kind", c.kind.c_str());
-        cJSON_AddNumberToObject(o.get(), "uses", static_cast<double>(c.uses));
-        cJSON_AddNumberToObject(o.get(), "uses_left", static_cast<double>(c.usesLeft));
-        cJSON_AddNumberToObject(o.get(), "expires", static_cast<double>(c.expires));
-        cJSON* rewards = cJSON_AddArrayToObject(o.get(), "rewards");
-        for (const auto& r : c.rewards) {
-            cJSON* item = cJSON_CreateObject();
-            cJSON_AddNumberToObject(item, "reward_type", r.type);
-            cJSON_AddNumberToObject(item, "reward_num", r.num);
-            cJSON_AddItemToArray(rewards, item);
-        }
-        char* text = cJSON_PrintUnformatted(o.get());
-        std::printf("%s\n", text);
-        cJSON_free(text);
+    for (const auto& c : coupons) std::fprintf(out, "%s\n", CouponJson::line(c, withRedemptions).c_str());
+    return std::fflush(out) == 0 ? 0 : 1;
+}
+
+int couponExport(CouponStore& store, const std::vector<std::string>& args) {
+    if (args.size() > 3) return usage("coupon export takes at most one FILE");
+    if (args.size() == 2 || args[2] == "-") return couponList(store, true, stdout);
+    std::FILE* f = std::fopen(args[2].c_str(), "w");
+    if (!f) {
+        std::fprintf(stderr, "blib-server: cannot write %s\n", args[2].c_str());
+        return 1;
     }
+    const int code = couponList(store, true, f);
+    return std::fclose(f) == 0 ? code : 1;
+}
+
+int couponImport(CouponStore& store, const std::vector<std::string>& args) {
+    if (args.size() > 3) return usage("coupon import takes at most one FILE");
+    std::ifstream file;
+    const bool fromStdin = args.size() == 2 || args[2] == "-";
+    if (!fromStdin) {
+        file.open(args[2]);
+        if (!file) {
+            std::fprintf(stderr, "blib-server: cannot read %s\n", args[2].c_str());
+            return 1;
+        }
+    }
+    std::istream& in = fromStdin ? std::cin : file;
+    std::vector<CouponStore::Coupon> coupons;
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        if (line.empty()) continue;
+        std::string error;
+        auto c = CouponJson::parse(line, &error);
+        if (c) {
+            if (auto why = CouponStore::validate(*c)) error = *why;
+        }
+        if (!c || !error.empty()) {
+            std::fprintf(stderr, "blib-server: line %d: %s; nothing imported\n", n, error.c_str());
+            return 1;
+        }
+        coupons.push_back(std::move(*c));
+    }
+    std::string error;
+    if (!store.importAll(coupons, &error)) {
+        std::fprintf(stderr, "blib-server: nothing imported: %s\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "blib-server: imported %zu coupons\n", coupons.size());
     return 0;
 }
 
 int serve(CouponStore& store, const Options& o) {
     const std::optional<int64_t> fixed = o.clock;
-    GameServer server(store, [fixed] { return fixed ? *fixed : static_cast<int64_t>(std::time(nullptr)); });
+    blib::server::HttpServer::Limits limits;
+    limits.workers = o.workers;
+    limits.queued = o.queued;
+    GameServer server(
+        store, [fixed] { return fixed ? *fixed : static_cast<int64_t>(std::time(nullptr)); }, limits,
+        o.accessLog ? stderr : nullptr);
 
     // SIGINT and SIGTERM stop the server from a thread of their own (stop() is not signal-safe).
     sigset_t stopSignals;
@@ -147,16 +192,12 @@ int serve(CouponStore& store, const Options& o) {
     std::printf("blib-server listening on http://%s:%d\n", o.host.c_str(), port);
     std::fflush(stdout);
 
-    std::atomic<bool> listenEnded{false};
     std::thread stopper([&] {
         int sig = 0;
         sigwait(&stopSignals, &sig);
-        // A stop() before the accept loop runs would be lost.
-        while (!listenEnded && !server.isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         server.stop();
     });
     const bool ok = server.listen();
-    listenEnded = true;
     // Wakes the stopper if listen() ended on its own.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
@@ -184,6 +225,22 @@ int main(int argc, char** argv) {
         } else if (a == "--port" && hasValue) {
             o.port = number<int>(argv[++i]);
             if (!o.port || *o.port < 0 || *o.port > 65535) return usage("--port takes 0 to 65535");
+        } else if (a == "--workers" && hasValue) {
+            auto v = number<int>(argv[++i]);
+            if (!v || *v < 1 || *v > 1024) return usage("--workers takes 1 to 1024");
+            o.workers = *v;
+        } else if (a == "--queue" && hasValue) {
+            auto v = number<int>(argv[++i]);
+            if (!v || *v < 1 || *v > 100000) return usage("--queue takes 1 to 100000");
+            o.queued = *v;
+        } else if (a == "--db-pool" && hasValue) {
+            auto v = number<int>(argv[++i]);
+            if (!v || *v < 1 || *v > 1024) return usage("--db-pool takes 1 to 1024");
+            o.dbPool = *v;
+        } else if (a == "--access-log" && hasValue) {
+            const std::string v = argv[++i];
+            if (v != "off" && v != "stderr") return usage("--access-log takes stderr or off");
+            o.accessLog = v == "stderr";
         } else if (a == "--clock" && hasValue) {
             o.clock = number<int64_t>(argv[++i]);
             if (!o.clock || *o.clock < 0) return usage("--clock takes seconds since the epoch");
@@ -195,19 +252,21 @@ int main(int argc, char** argv) {
         }
     }
     if (o.db.empty()) return usage("--db FILE is required");
+    if (o.rest.empty() && !o.port) return usage("--port P is required to serve");
 
-    CouponStore store(o.db);
+    CouponStore::Options storeOptions;
+    storeOptions.poolSize = o.dbPool;
     std::string error;
-    if (!store.open(&error)) {
+    std::unique_ptr<CouponStore> store = CouponStore::open(o.db, storeOptions, &error);
+    if (!store) {
         std::fprintf(stderr, "blib-server: cannot open the database %s\n", error.c_str());
         return 1;
     }
-    if (o.rest.empty()) {
-        if (!o.port) return usage("--port P is required to serve");
-        return serve(store, o);
-    }
+    if (o.rest.empty()) return serve(*store, o);
     if (o.rest[0] != "coupon" || o.rest.size() < 2) return usage("unknown command '" + o.rest[0] + "'");
-    if (o.rest[1] == "add") return couponAdd(store, o.rest);
-    if (o.rest[1] == "list" && o.rest.size() == 2) return couponList(store);
-    return usage("coupon add or coupon list");
+    if (o.rest[1] == "add") return couponAdd(*store, o.rest);
+    if (o.rest[1] == "list" && o.rest.size() == 2) return couponList(*store, false, stdout);
+    if (o.rest[1] == "export") return couponExport(*store, o.rest);
+    if (o.rest[1] == "import") return couponImport(*store, o.rest);
+    return usage("coupon add, list, export or import");
 }

@@ -20,6 +20,7 @@ struct Sound {
     double endTime = 0;    // headless: engine time at which a non-looping sound ends
     double pausedAt = 0;   // headless: engine time of the pause
     bool paused = false;
+    float volume = 1.0f;
     AudioEngine::FinishCallback callback;
 };
 
@@ -29,6 +30,9 @@ struct Engine {
     double time = 0;
     int musicId = AudioEngine::INVALID_AUDIO_ID;
     std::map<int, Sound> sounds;  // by id, which is the order of starting
+    // A track asked for by fadeInMusic while the one before was still fading out, and its fade-in.
+    int waitingMusic = AudioEngine::INVALID_AUDIO_ID;
+    double waitingFade = 0;
 };
 
 std::unique_ptr<Engine> s_engine;
@@ -68,6 +72,23 @@ std::vector<int> dueHeadless() {
     ids.reserve(due.size());
     for (auto& d : due) ids.push_back(d.second);
     return ids;
+}
+
+// Once the device has let the old track go, the waiting one starts (paused if it was paused meanwhile).
+void startWaitingMusic() {
+    Engine& e = *s_engine;
+    if (e.waitingMusic == AudioEngine::INVALID_AUDIO_ID || e.mixer.musicPlaying()) return;
+    const int id = e.waitingMusic;
+    e.waitingMusic = AudioEngine::INVALID_AUDIO_ID;
+    auto it = e.sounds.find(id);
+    if (it == e.sounds.end()) return;  // stopped while it waited
+    const Sound& s = it->second;
+    if (!e.mixer.fadeInMusic(id, s.file, s.loop, s.volume, e.waitingFade)) {
+        if (e.musicId == id) e.musicId = AudioEngine::INVALID_AUDIO_ID;
+        e.sounds.erase(it);
+        return;
+    }
+    if (s.paused) e.mixer.pauseMusic(id, true);
 }
 
 void setPaused(int id, Sound& s, bool pause) {
@@ -114,6 +135,7 @@ int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
     Sound sound;
     sound.file = file;
     sound.loop = loop;
+    sound.volume = std::clamp(volume, 0.0f, 1.0f);
     if (e.headless) {
         sound.endTime = e.time + e.mixer.chunkSeconds(chunk);
     } else {
@@ -131,11 +153,45 @@ int AudioEngine::playMusic(const std::string& file, bool loop, float volume) {
     sound.file = file;
     sound.loop = loop;
     sound.music = true;
+    sound.volume = std::clamp(volume, 0.0f, 1.0f);
     if (e.headless) {
         const double length = e.mixer.streamSeconds(file);
         if (length < 0) return INVALID_AUDIO_ID;
         sound.endTime = e.time + length;
     } else if (!e.mixer.playMusic(s_nextId, file, loop, volume)) {
+        return INVALID_AUDIO_ID;
+    }
+    return add(std::move(sound));
+}
+
+void AudioEngine::fadeOutMusic(int id, double seconds) {
+    Sound* s = find(id);
+    if (!s || !s->music) return;
+    // A paused track would never get to the end of its fade.
+    if (s_engine->headless || s->paused || seconds <= 0) {
+        stop(id);
+        return;
+    }
+    if (s_engine->musicId == id) s_engine->musicId = INVALID_AUDIO_ID;
+    s_engine->sounds.erase(id);
+    if (!s_engine->mixer.fadeOutMusic(id, seconds)) s_engine->mixer.haltMusic(id);
+}
+
+int AudioEngine::fadeInMusic(const std::string& file, bool loop, float volume, double seconds) {
+    if (!isInitialized()) return INVALID_AUDIO_ID;
+    Engine& e = *s_engine;
+    if (e.headless) return playMusic(file, loop, volume);
+    if (e.musicId != INVALID_AUDIO_ID) stop(e.musicId);
+    Sound sound;
+    sound.file = file;
+    sound.loop = loop;
+    sound.music = true;
+    sound.volume = std::clamp(volume, 0.0f, 1.0f);
+    if (e.mixer.musicPlaying()) {
+        if (!e.mixer.canOpenMusic(file)) return INVALID_AUDIO_ID;
+        e.waitingMusic = s_nextId;
+        e.waitingFade = seconds;
+    } else if (!e.mixer.fadeInMusic(s_nextId, file, loop, sound.volume, seconds)) {
         return INVALID_AUDIO_ID;
     }
     return add(std::move(sound));
@@ -182,6 +238,22 @@ void AudioEngine::resumeAll() {
 
 void AudioEngine::setFinishCallback(int id, FinishCallback callback) {
     if (Sound* s = find(id)) s->callback = std::move(callback);
+}
+
+void AudioEngine::setVolume(int id, float volume) {
+    Sound* s = find(id);
+    if (!s) return;
+    s->volume = std::clamp(volume, 0.0f, 1.0f);
+    if (s_engine->headless) return;
+    if (s->music)
+        s_engine->mixer.setMusicVolume(id, s->volume);
+    else
+        s_engine->mixer.setChannelVolume(s->channel, id, s->volume);
+}
+
+float AudioEngine::getVolume(int id) {
+    const Sound* s = find(id);
+    return s ? s->volume : -1.0f;
 }
 
 bool AudioEngine::preload(const std::string& file) { return isInitialized() && s_engine->mixer.chunk(file); }
@@ -243,6 +315,7 @@ void AudioEngine::update(double dt) {
         if (!s_engine) return;  // a callback ended the engine
         finish(id);
     }
+    if (s_engine && !s_engine->headless) startWaitingMusic();
 }
 
 double AudioEngine::getTime() { return s_engine ? s_engine->time : 0.0; }

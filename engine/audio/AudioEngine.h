@@ -38,6 +38,14 @@ public:
     // Streams the file; a music track still playing ends as if stopped.
     static int playMusic(const std::string& file, bool loop = true, float volume = 1.0f);
 
+    // Music that changes without a cut. fadeOutMusic forgets the track at once, as stop() does (no
+    // callback), while the device lets it die away over `seconds`; a paused track stops at once.
+    static void fadeOutMusic(int id, double seconds);
+    // As playMusic, rising from silence over `seconds`. While a track is still dying away the new one
+    // waits for it (its id is valid from the start) and begins in the first update() after. Headless,
+    // where nothing is heard, it is playMusic.
+    static int fadeInMusic(const std::string& file, bool loop, float volume, double seconds);
+
     static void stop(int id);
     static void stopAll();
     static void pause(int id);
@@ -45,6 +53,10 @@ public:
     static void resume(int id);
     static void resumeAll();
     static void setFinishCallback(int id, FinishCallback callback);
+    // 0 to 1 (clamped), for a sound already playing; the music and each effect have their own.
+    static void setVolume(int id, float volume);
+    // -1 for an id that is not playing.
+    static float getVolume(int id);
 
     // Decodes an effect ahead of its first play; false when it cannot be decoded.
     static bool preload(const std::string& file);

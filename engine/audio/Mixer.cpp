@@ -233,6 +233,56 @@ void Mixer::pauseMusic(int id, bool pause) {
         Mix_ResumeMusic();
 }
 
+bool Mixer::fadeInMusic(int id, const std::string& file, bool loop, float volume, double seconds) {
+    if (!m_open) return false;
+    freeMusic();
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    if (path.empty()) return false;
+    m_music = Mix_LoadMUS(path.c_str());
+    if (!m_music) return false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_musicId = id;
+    }
+    Mix_VolumeMusic(static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    if (Mix_FadeInMusic(m_music, loop ? -1 : 0, static_cast<int>(seconds * 1000)) != 0) {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_musicId = -1;
+        }
+        Mix_FreeMusic(m_music);
+        m_music = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool Mixer::fadeOutMusic(int id, double seconds) {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_musicId != id) return false;
+    }
+    return Mix_FadeOutMusic(static_cast<int>(seconds * 1000)) == 1;
+}
+
+bool Mixer::musicPlaying() const { return m_open && Mix_PlayingMusic() != 0; }
+
+bool Mixer::canOpenMusic(const std::string& file) const {
+    return m_open && !FileUtils::getInstance()->fullPathForFilename(file).empty();
+}
+
+void Mixer::setChannelVolume(int channel, int id, float volume) {
+    if (ownsChannel(channel, id)) Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+void Mixer::setMusicVolume(int id, float volume) {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_musicId != id) return;
+    }
+    Mix_VolumeMusic(static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
 std::vector<int> Mixer::takeFinished() {
     std::lock_guard<std::mutex> guard(m_lock);
     std::vector<int> out;

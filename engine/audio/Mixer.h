@@ -42,6 +42,14 @@ public:
     bool playMusic(int id, const std::string& file, bool loop, float volume);
     void haltMusic(int id);
     void pauseMusic(int id, bool pause);
+    // The faded music: fadeInMusic is playMusic rising from silence; fadeOutMusic is false when id is not
+    // the music playing. musicPlaying stays true while a fade-out runs.
+    bool fadeInMusic(int id, const std::string& file, bool loop, float volume, double seconds);
+    bool fadeOutMusic(int id, double seconds);
+    bool musicPlaying() const;
+    bool canOpenMusic(const std::string& file) const;
+    void setChannelVolume(int channel, int id, float volume);
+    void setMusicVolume(int id, float volume);
 
     // Ids whose sound the mixer has ended (played out or halted) since the last call.
     std::vector<int> takeFinished();

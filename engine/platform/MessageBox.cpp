@@ -38,7 +38,8 @@ int MessageBox::ask(const std::string& title, const std::string& text, const std
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
     int chosen = -1;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) return buttons.empty() ? -1 : 0;
+    // A box that could not be shown was answered by nobody: never the first button.
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) return -1;
     return chosen;
 }
 

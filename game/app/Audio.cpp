@@ -2,6 +2,8 @@
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
+
 #include "engine/audio/AudioEngine.h"
 #include "game/app/Dump.h"
 #include "game/progress/UserData.h"
@@ -10,8 +12,14 @@ using blib::AudioEngine;
 
 namespace {
 constexpr int kMaxSounds = 4;
+// Seconds: a track dies away and the next rises instead of cutting from one scene's music to the next.
+// The scene change's cloud covers about one second.
+constexpr double kFadeOut = 0.5;
+constexpr double kFadeIn = 0.8;
 
 bool valid(int id) { return id != AudioEngine::INVALID_AUDIO_ID; }
+
+float level(unsigned percent) { return static_cast<float>(percent) / 100.0f; }
 
 void releaseSound() {
     if (Audio::s_soundRef > 0) --Audio::s_soundRef;
@@ -38,16 +46,16 @@ void Audio::destory_instance() {
 }
 
 void Audio::playMusic(const std::string& file, bool loop) {
-    if (valid(m_musicId) && !m_musicFile.empty()) AudioEngine::stop(m_musicId);
+    if (valid(m_musicId) && !m_musicFile.empty()) AudioEngine::fadeOutMusic(m_musicId, kFadeOut);
     m_musicFile = file;
     m_musicId = AudioEngine::INVALID_AUDIO_ID;
     if (!m_musicOn) return;
-    const int id = AudioEngine::playMusic(file, loop, 1.0f);
+    const int id = AudioEngine::fadeInMusic(file, loop, level(m_musicVolume), kFadeIn);
     if (valid(id)) m_musicId = id;
 }
 
 void Audio::stopMusic() {
-    if (valid(m_musicId)) AudioEngine::stop(m_musicId);
+    if (valid(m_musicId)) AudioEngine::fadeOutMusic(m_musicId, kFadeOut);
 }
 
 void Audio::pauseMusic() {
@@ -60,7 +68,7 @@ void Audio::resumeMusic() {
 
 void Audio::playSound(const std::string& file) {
     if (!m_soundOn || s_soundRef >= kMaxSounds) return;
-    const int id = AudioEngine::play2d(file, false, 1.0f);
+    const int id = AudioEngine::play2d(file, false, level(m_soundVolume));
     if (!valid(id)) return;
     ++s_soundRef;
     m_soundIds.push_back(id);
@@ -100,10 +108,26 @@ void Audio::applySwitches(unsigned music, unsigned sound) {
 
 void Audio::applyStoredSwitches() {
     const UserData* data = UserData::getInstance();
-    if (data) applySwitches(data->getMusic(), data->getSound());
+    if (!data) return;
+    setMusicVolume(data->getMusicVolume());
+    setSoundVolume(data->getSoundVolume());
+    applySwitches(data->getMusic(), data->getSound());
 }
 
+void Audio::setMusicVolume(unsigned percent) {
+    m_musicVolume = std::min(percent, 100u);
+    if (valid(m_musicId)) AudioEngine::setVolume(m_musicId, level(m_musicVolume));
+}
+
+void Audio::setSoundVolume(unsigned percent) { m_soundVolume = std::min(percent, 100u); }
+
 void Audio::cache(const std::string& file) { AudioEngine::preload(file); }
+
+std::string Audio::comboSound(const std::string& file, int combo) {
+    if (combo < 2 || (file != "s_blow_3.mp3" && file != "s_blow_n.mp3")) return file;
+    const int step = combo < kComboSteps ? combo : kComboSteps;
+    return file.substr(0, file.size() - 4) + "_" + std::to_string(step) + ".mp3";
+}
 
 cJSON* Audio::dumpJson() const {
     cJSON* audio = cJSON_CreateObject();
@@ -120,5 +144,7 @@ cJSON* Audio::dumpJson() const {
     cJSON_AddBoolToObject(audio, "music_playing",
                           valid(m_musicId) && AudioEngine::getState(m_musicId) == AudioEngine::AudioState::Playing);
     cJSON_AddNumberToObject(audio, "sound_ref", s_soundRef);
+    cJSON_AddNumberToObject(audio, "music_volume", m_musicVolume);
+    cJSON_AddNumberToObject(audio, "sound_volume", m_soundVolume);
     return audio;
 }

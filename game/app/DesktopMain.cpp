@@ -28,8 +28,12 @@
 #include "game/app/LaunchTimes.h"
 #include "game/app/NativeEntry.h"
 #include "game/app/ProbeScene.h"
+#include "game/app/ResourceCheck.h"
 #include "game/app/ScriptRunner.h"
+#include "game/app/StartScene.h"
 #include "game/battle/BattleEntry.h"
+#include "game/screens/Home.h"
+#include "host/EmbeddedServer.h"
 #include "host/HostApp.h"
 #include "host/Settings.h"
 
@@ -88,9 +92,10 @@ bool parseUnsigned(const char* s, uint64_t& out) {
 int parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        // The next word is this option's value, unless it is the next option itself ("--data-dir --frames 30").
         auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) return nullptr;
             (void)what;
+            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) return nullptr;
             return argv[++i];
         };
         uint64_t n = 0;
@@ -111,13 +116,15 @@ int parseOptions(int argc, char** argv, Options& o) {
             if (!parseUnsigned(value("N"), n) || n > 0xFFFFFFFFull) return usageError("--seed needs a 32-bit number");
             o.seed = static_cast<uint32_t>(n);
         } else if (a == "--level") {
-            if (!parseUnsigned(value("N"), n) || n == 0 || n > 0xFFFF) return usageError("--level needs a stage number");
+            if (!parseUnsigned(value("N"), n) || n == 0 || n > 0xFFFFFFFFull) return usageError("--level needs a stage number");
             o.level = static_cast<unsigned>(n);
         } else if (a == "--clock") {
             const char* v = value("T");
             char* end = nullptr;
             double t = v ? std::strtod(v, &end) : 0;
-            if (!v || *end) return usageError("--clock needs seconds since the epoch");
+            // The game keeps times and day numbers in 32 unsigned bits.
+            if (!v || !*v || *end || !(t >= 0 && t <= 4294967295.0))
+                return usageError("--clock needs seconds since the epoch, 0 to 4294967295");
             o.clock = t;
         } else if (a == "--window") {
             const char* v = value("WxH");
@@ -188,6 +195,27 @@ bool loadSettings(const Options& o, const std::string& resourceRoot) {
     return true;
 }
 
+// With no `server_url` (and no BLIB_SERVER_URL) the game runs the reference server itself, so that the
+// clock, the sign-in and coupons work out of the box.
+void startEmbeddedServer(const Options& o, host::EmbeddedServer& server) {
+    auto& settings = host::Settings::current();
+    if (!settings.serverUrl.empty()) return;
+    auto* files = FileUtils::getInstance();
+    host::EmbeddedServer::Options so;
+    so.binary = executableDir() + "/blib-server";
+    so.database = files->getWritablePath() + "server.db";
+    // A run on a set clock gets a server on the same clock.
+    if (o.clock) so.clock = static_cast<long long>(*o.clock);
+    std::string error;
+    if (!server.start(so, error)) {
+        std::fprintf(stderr, "blib: no game server (%s); the clock, sign-in and coupons work offline only\n",
+                     error.c_str());
+        return;
+    }
+    settings.serverUrl = server.url();
+    if (settings.shareUrl.empty()) settings.shareUrl = server.url();
+}
+
 volatile std::sig_atomic_t s_stopRequested = 0;
 void onStopSignal(int) { s_stopRequested = 1; }
 
@@ -208,10 +236,33 @@ int desktopMain(int argc, char** argv) {
     }
 
     const std::string resourceRoot = o.resources.empty() ? defaultResourceRoot() : o.resources;
+    if (const std::string problem = ResourceCheck::check(resourceRoot); !problem.empty()) {
+        std::fprintf(stderr, "blib: %s\n", problem.c_str());
+        return 2;
+    }
+    LaunchTimes::step("resource check");
     auto* files = FileUtils::getInstance();
     files->setDefaultResourceRoots({resourceRoot});
-    files->setWritablePath(writableDir(o));
+    const std::string dataDir = writableDir(o);
+    {
+        // A folder the player named must be usable; the default one may fail (the game then runs on a
+        // store that reads what it can and says so).
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        const char* env = std::getenv("BLIB_DATA_DIR");
+        const bool named = !o.dataDir.empty() || (env && *env);
+        if (named && !std::filesystem::is_directory(dataDir)) {
+            std::fprintf(stderr, "blib: the data folder %s cannot be used: %s\n", dataDir.c_str(),
+                         std::filesystem::exists(dataDir) ? "it is not a folder" : ec ? ec.message().c_str() : "it cannot be made");
+            return 2;
+        }
+    }
+    files->setWritablePath(dataDir);
     if (!loadSettings(o, resourceRoot)) return 2;
+
+    // Started before any thread of ours exists (it forks); ended when this function returns.
+    host::EmbeddedServer server;
+    startEmbeddedServer(o, server);
 
     if (o.headless) Clock::setMode(Clock::Mode::Virtual);
     if (o.clock) Clock::setDeviceTime(*o.clock);
@@ -245,8 +296,10 @@ int desktopMain(int argc, char** argv) {
     std::signal(SIGTERM, onStopSignal);
 
     std::unique_ptr<GameApplication> app(blibNativeStart(nullptr, nullptr));
-    Java_co_fennick_blib_ConnectivityBroadcastReceiver_nativeNetworkTypeChanged(nullptr, nullptr,
-                                                                                 host::Settings::current().networkType);
+    const int networkType = host::Settings::current().networkType;
+    const std::optional<bool> scriptNet = script.leadingNet();
+    Java_co_fennick_blib_ConnectivityBroadcastReceiver_nativeNetworkTypeChanged(
+        nullptr, nullptr, scriptNet ? (*scriptNet ? std::max(1, networkType) : 0) : networkType);
     app->initGLContextAttrs();
     auto* director = Director::getInstance();
     director->setView(view.get());
@@ -276,10 +329,15 @@ int desktopMain(int argc, char** argv) {
     // --level N: straight into a stage, as its entry dialog's "go" would take the player there.
     if (o.level) {
         if (!BattleEntry::hasStage(*o.level)) {
-            std::fprintf(stderr, "blib: the map has no stage %u\n", *o.level);
+            std::fprintf(stderr, "blib: there is no stage %u on the map\n", *o.level);
             return 2;
         }
-        BattleEntry::start(*o.level);
+        // Leaving the level lands on the home map, over the start scene, as after a level begun there.
+        BattleEntry::start(*o.level, [] {
+            auto* d = Director::getInstance();
+            d->replaceScene(Start::scene());
+            d->pushScene(Home::scene(nullptr));
+        });
     }
     if (o.testScene == "bubbles") director->replaceScene(BubbleGallery::create());
     if (o.gallery) director->replaceScene(GalleryScene::create());
@@ -302,6 +360,12 @@ int desktopMain(int argc, char** argv) {
     });
     director->run(o.frames);
     int code = scripted ? script.exitCode() : 0;
+    // The lines never run held nothing: a run cut short by --frames, a signal or the game quitting fails.
+    if (scripted && !script.isAborted() && !script.isFinished()) {
+        std::fprintf(stderr, "%s: the run ended before the script did; it stopped at this line\n",
+                     script.stoppedAt().c_str());
+        code = 1;
+    }
     // The frame stays in the view's target after the loop: this is the last frame drawn.
     if (!o.screenshot.empty() && !(sdlView && sdlView->saveScreenshot(o.screenshot))) {
         std::fprintf(stderr, "blib: could not write the screenshot %s\n", o.screenshot.c_str());

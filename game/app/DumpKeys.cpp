@@ -3,6 +3,7 @@
 #include <cjson/cJSON.h>
 
 #include "game/app/Dump.h"
+#include "game/progress/Net.h"
 #include "game/progress/UserData.h"
 #include "game/ui/Pages.h"
 #include "host/AnalyticsLog.h"
@@ -25,6 +26,13 @@ void registerGameDumpKeys() {
         for (PAGE_TAG tag : pages->registeredTags()) cJSON_AddItemToArray(reg, cJSON_CreateNumber(tag));
         cJSON_AddNumberToObject(p, "loading", Pages::loadingCount);
         return p;
+    });
+    Dump::setProvider("net", [] {
+        cJSON* n = cJSON_CreateObject();
+        cJSON_AddNumberToObject(n, "type", Net::_netType.load());
+        cJSON_AddNumberToObject(n, "sent", Net::sentCount());
+        cJSON_AddStringToObject(n, "server_url", Net::serverUrl().c_str());
+        return n;
     });
     Dump::setProvider("analytics", [] {
         cJSON* list = cJSON_CreateArray();

@@ -11,6 +11,7 @@
 #include "game/app/LaunchTimes.h"
 #include "game/app/LogoLayer.h"
 #include "game/app/SdkCall.h"
+#include "game/app/StoreNotice.h"
 #include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
 #include "game/progress/Hosts.h"
@@ -18,6 +19,7 @@
 #include "game/progress/Net.h"
 #include "game/progress/UserData.h"
 #include "game/screens/PageItem.h"
+#include "game/screens/PageShareChooser.h"
 #include "game/screens/PageShared.h"
 #include "game/screens/PageSign.h"
 #include "game/screens/TutorialMgr.h"
@@ -114,6 +116,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     Pages::create_instance();
     UserData::create_instance();
     UserData::getInstance()->loadAll();
+    StoreNotice::checkAtLaunch();
     TutorialMgr::create_instance();
     LaunchTimes::step("singletons, player data");
 
@@ -124,6 +127,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     LaunchTimes::step("effect frames (fight sheet)");
     cn::sharesdk::C2DXShareSDK::open(blib::host::Settings::current().shareAppKey.c_str(), false);
     blib::host::ShareKitDesktop::setToastHandler(PageShared::showToast);
+    blib::host::ShareKitDesktop::setChooser([](std::function<void(int)> chosen) {
+        if (!PageShareChooser::show(chosen)) chosen(-1);
+    });
     initPlatformConfig();
     installShutdownHooks();
     LaunchTimes::step("sharing, platform, shutdown hooks");

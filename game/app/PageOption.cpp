@@ -11,6 +11,7 @@
 #include "engine/widgets/CheckBox.h"
 #include "game/app/Audio.h"
 #include "game/app/PageControls.h"
+#include "game/app/PageOptionSlider.h"
 #include "game/progress/UserData.h"
 #include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
@@ -22,6 +23,11 @@ constexpr uint8_t kVeilOpacity = 200;
 constexpr float kOpenScale = 2.0f;
 
 void click() { Audio::getInstance()->playSound("s_click.mp3"); }
+
+// Bottom-left corners of the sliders, to the right of the switch each belongs to: level with its centre
+// and clear of the next control along the fan.
+constexpr blib::Vec2 kMusicSliderAt{96, 256};
+constexpr blib::Vec2 kSoundSliderAt{251, 191};
 }  // namespace
 
 PageOption* PageOption::create() {
@@ -51,11 +57,44 @@ bool PageOption::init() {
         controls[i]->setPosition(m_targets[i]);
         addChild(controls[i]);
     }
+    addSliders();
     syncSwitches();
     // The controls panel's button sits inside the fan and grows and folds with its background.
     m_background->setCascadeOpacityEnabled(true);
     Helper::addButton(m_background, "bt_opt_keys", [](blib::Ref*) { PageControls::open(); }, {56, 58})->setScale(0.5f);
     return true;
+}
+
+void PageOption::addSliders() {
+    UserData* data = UserData::getInstance();
+    m_musicLevel = PageOptionSlider::create(data->getMusicVolume());
+    m_soundLevel = PageOptionSlider::create(data->getSoundVolume());
+    m_musicLevel->setPosition(kMusicSliderAt);
+    m_soundLevel->setPosition(kSoundSliderAt);
+    addChild(m_musicLevel);
+    addChild(m_soundLevel);
+}
+
+void PageOption::drag(blib::Touch* touch) {
+    const unsigned percent = m_dragging->percentAt(touch->getLocation());
+    m_dragging->setPercent(percent);
+    if (m_dragging == m_musicLevel)
+        Audio::getInstance()->setMusicVolume(percent);
+    else
+        Audio::getInstance()->setSoundVolume(percent);
+}
+
+void PageOption::endDrag(blib::Touch* touch) {
+    drag(touch);
+    const unsigned percent = m_dragging->getPercent();
+    UserData* data = UserData::getInstance();
+    if (m_dragging == m_musicLevel) {
+        data->setMusicVolume(percent);
+    } else {
+        data->setSoundVolume(percent);
+        click();
+    }
+    m_dragging = nullptr;
 }
 
 // Its own veil rather than the shared block layer: that one claims touches its own way and would take
@@ -65,8 +104,23 @@ void PageOption::addBlockLayer() {
     addChild(m_block);
     m_touch = blib::EventListenerTouchOneByOne::create();
     m_touch->setSwallowTouches(true);
-    m_touch->onTouchBegan = [](blib::Touch*, void*) { return true; };
+    m_touch->onTouchBegan = [this](blib::Touch* touch, void*) {
+        for (PageOptionSlider* slider : {m_musicLevel, m_soundLevel})
+            if (slider && slider->getOpacity() > 0 && slider->grabs(touch->getLocation())) m_dragging = slider;
+        if (m_dragging) drag(touch);
+        return true;
+    };
+    m_touch->onTouchMoved = [this](blib::Touch* touch, void*) {
+        if (m_dragging) drag(touch);
+    };
+    m_touch->onTouchCancelled = [this](blib::Touch* touch, void*) {
+        if (m_dragging) endDrag(touch);
+    };
     m_touch->onTouchEnded = [this](blib::Touch* touch, void*) {
+        if (m_dragging) {
+            endDrag(touch);
+            return;
+        }
         // The panel claims every touch, so the options button it grows from would never hear a second tap;
         // a tap ending on that button folds the panel, as the button's own handler would.
         if (const blib::Node* button = getParent()) {
@@ -88,6 +142,8 @@ void PageOption::syncSwitches() {
     UserData* data = UserData::getInstance();
     m_music->setSelected(data->getMusic() == 0);
     m_sound->setSelected(data->getSound() == 0);
+    if (m_musicLevel) m_musicLevel->setPercent(data->getMusicVolume());
+    if (m_soundLevel) m_soundLevel->setPercent(data->getSoundVolume());
 }
 
 void PageOption::onEnter() {
@@ -105,6 +161,11 @@ void PageOption::onEnter() {
         controls[i]->setPosition(0, 0);
         controls[i]->setOpacity(0);
         controls[i]->runAction(Spawn::create({FadeIn::create(0.3f), MoveTo::create(0.2f, m_targets[i])}));
+    }
+    // The sliders wait where they rest and fade in once their switches have come out.
+    for (Node* slider : {static_cast<Node*>(m_musicLevel), static_cast<Node*>(m_soundLevel)}) {
+        slider->setOpacity(0);
+        slider->runAction(Sequence::create({DelayTime::create(0.15f), FadeIn::create(0.2f)}));
     }
 }
 
@@ -125,6 +186,11 @@ void PageOption::close(std::function<void()> done) {
     m_block->runAction(FadeTo::create(0.2f, kVeilOpacity));
     m_background->stopAllActions();
     m_background->runAction(Spawn::create({FadeOut::create(0.2f), ScaleTo::create(0.2f, 0.01f)}));
+    m_dragging = nullptr;
+    for (Node* slider : {static_cast<Node*>(m_musicLevel), static_cast<Node*>(m_soundLevel)}) {
+        slider->stopAllActions();
+        slider->runAction(FadeOut::create(0.1f));
+    }
     fold(m_music, nullptr);
     fold(m_sound, nullptr);
     fold(m_back, done ? done : [] {});

@@ -11,10 +11,12 @@ class CheckBox;
 class LayerColor;
 class Ref;
 class Sprite;
+class Touch;
 }  // namespace blib
+class PageOptionSlider;
 
-// The options panel that fans out of the home map's options button: the music and sound switches and
-// the way back to the start scene. At most one exists (s_instance); it is no registered page. While it
+// The options panel that fans out of the home map's options button: the music and sound switches, a
+// volume slider beside each, and the way back to the start scene. At most one exists (s_instance); it is no registered page. While it
 // is shown every touch on the window is the panel's: one that ends outside it folds it away.
 class PageOption : public blib::Node {
 public:
@@ -39,6 +41,8 @@ public:
     blib::CheckBox* getSoundSwitch() const { return m_sound; }
     blib::Button* getBackButton() const { return m_back; }
     blib::LayerColor* getBlockLayer() const { return m_block; }
+    PageOptionSlider* getMusicSlider() const { return m_musicLevel; }
+    PageOptionSlider* getSoundSlider() const { return m_soundLevel; }
 
     static constexpr int kZOrder = 99;
     static PageOption* s_instance;
@@ -48,12 +52,20 @@ private:
     void syncSwitches();
     void addBlockLayer();
     void fold(blib::Node* control, const std::function<void()>& done);
+    void addSliders();
+    // A drag on a slider changes the level as it goes; its end stores the level (and lets the
+    // effects' level be heard with a click).
+    void drag(blib::Touch* touch);
+    void endDrag(blib::Touch* touch);
 
     blib::Sprite* m_background = nullptr;
     blib::CheckBox* m_music = nullptr;
     blib::CheckBox* m_sound = nullptr;
     blib::Button* m_back = nullptr;
     blib::LayerColor* m_block = nullptr;
+    PageOptionSlider* m_musicLevel = nullptr;
+    PageOptionSlider* m_soundLevel = nullptr;
+    PageOptionSlider* m_dragging = nullptr;  // the slider the touch down grabbed, until it lifts
     blib::Vec2 m_targets[3] = {{50, 270}, {205, 205}, {270, 50}};
     blib::RefPtr<blib::EventListenerTouchOneByOne> m_touch;
 };

@@ -1,6 +1,7 @@
 #include "game/app/PageQuitGame.h"
 
 #include "engine/core/Director.h"
+#include "engine/core/RefPtr.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/widgets/Button.h"
@@ -37,9 +38,23 @@ bool PageQuitGame::init() {
 
 // The loop stops after this frame; the shutdown hooks save the player data and the process ends with
 // status 0.
-void PageQuitGame::onClickYes(blib::Ref*) { blib::Director::getInstance()->end(); }
+void PageQuitGame::onClickYes(blib::Ref*) {
+    if (!m_answer) {
+        blib::Director::getInstance()->end();
+        return;
+    }
+    Answer answer = std::move(m_answer);
+    blib::RefPtr<PageQuitGame> keep(this);
+    removeFromParentAndCleanup(true);
+    answer(true);
+}
 
-void PageQuitGame::onClickNo(blib::Ref*) { removeFromParentAndCleanup(true); }
+void PageQuitGame::onClickNo(blib::Ref*) {
+    Answer answer = std::move(m_answer);
+    blib::RefPtr<PageQuitGame> keep(this);
+    removeFromParentAndCleanup(true);
+    if (answer) answer(false);
+}
 
 PageQuitGame* PageQuitGame::showOn(blib::Node* startPage) {
     if (!startPage) return nullptr;
@@ -47,6 +62,13 @@ PageQuitGame* PageQuitGame::showOn(blib::Node* startPage) {
     if (!page) return nullptr;
     const blib::Size s = startPage->getContentSize();
     page->setPosition(s.width / 2, s.height / 2);
-    startPage->addChild(page);
+    page->setName(kName);
+    startPage->addChild(page, 10);
+    return page;
+}
+
+PageQuitGame* PageQuitGame::askOn(blib::Node* startPage, Answer answer) {
+    PageQuitGame* page = showOn(startPage);
+    if (page) page->m_answer = std::move(answer);
     return page;
 }

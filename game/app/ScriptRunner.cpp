@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -20,6 +21,8 @@ using blib::KeyCode;
 
 // Game time is a sum of frame steps; a wait of S seconds ends on the frame that reaches S within rounding.
 constexpr double kTimeEpsilon = 1e-6;
+// The longest a line may hold the script: a day of game time is five million frames already.
+constexpr double kMaxWait = 86400;
 constexpr int kScriptTouchId = 0;
 
 bool isNumber(const std::string& s, double* out = nullptr) {
@@ -63,6 +66,11 @@ double gameTime() { return blib::Director::getInstance()->getGameTime(); }
 }  // namespace
 
 bool ScriptRunner::load(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a folder, not a script";
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         error = path + ": cannot read the script";
@@ -113,13 +121,13 @@ bool ScriptRunner::check(const Line& l, std::string& why) const {
     const std::string& v = l.verb;
     if (v == "wait") {
         if (!count(1) || !numbers(0, 1)) return false;
-        if (num(a[0]) < 0) return why = "wait needs a time of 0 or more seconds", false;
+        if (num(a[0]) < 0 || num(a[0]) > kMaxWait) return why = "wait needs a time of 0 to 86400 seconds", false;
         return true;
     }
     if (v == "tap") return count(2) && numbers(0, 2);
     if (v == "drag") {
         if (!count(5) || !numbers(0, 5)) return false;
-        if (num(a[4]) <= 0) return why = "drag needs a duration above 0 seconds", false;
+        if (num(a[4]) <= 0 || num(a[4]) > kMaxWait) return why = "drag needs a duration above 0 and up to 86400 seconds", false;
         return true;
     }
     if (v == "touch") {
@@ -150,7 +158,8 @@ bool ScriptRunner::check(const Line& l, std::string& why) const {
     if (v == "until") {
         if (a.size() < 4) return why = "until needs PATH OP VALUE SECONDS", false;
         if (!isOp(a[1])) return why = "unknown comparison '" + a[1] + "' (== != < <= > >= contains)", false;
-        if (!isNumber(a.back()) || num(a.back()) < 0) return why = "until needs a time limit in seconds last", false;
+        if (!isNumber(a.back()) || num(a.back()) < 0 || num(a.back()) > kMaxWait)
+            return why = "until needs a time limit of 0 to 86400 seconds last", false;
         return true;
     }
     if (v == "clock") {
@@ -166,6 +175,21 @@ bool ScriptRunner::check(const Line& l, std::string& why) const {
     }
     why = "unknown command '" + v + "'";
     return false;
+}
+
+std::optional<bool> ScriptRunner::leadingNet() const {
+    std::optional<bool> on;
+    for (const Line& l : m_lines) {
+        if (l.verb != "net") break;
+        on = l.args[0] == "on";
+    }
+    return on;
+}
+
+std::string ScriptRunner::stoppedAt() const {
+    if (m_waiting && m_current) return where(*m_current);
+    if (m_next < m_lines.size()) return where(m_lines[m_next]);
+    return {};
 }
 
 std::string ScriptRunner::where(const Line& line) const { return m_name + ":" + std::to_string(line.number); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,16 @@ public:
     int exitCode() const { return m_failed ? 1 : 0; }
     // An until that timed out ends the run at once.
     bool isAborted() const { return m_aborted; }
+    // "FILE:LINE" of the line being run or next to run, for a run that ended before the script did;
+    // empty when the script is finished.
+    std::string stoppedAt() const;
 
     std::function<bool(const std::string& path)> onShot;  // writes a screenshot
     std::function<void(bool on)> onNet;                    // switches the network type
+
+    // The network switch the script sets before anything else happens (its `net` lines ahead of every
+    // other line): applied before the game launches, so that it covers the launch's own requests too.
+    std::optional<bool> leadingNet() const;
 
     // Compares a dump value with a script value; exposed for tests.
     static bool compare(const cJSON* actual, const std::string& op, const std::string& expected);

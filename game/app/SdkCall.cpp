@@ -1,6 +1,9 @@
 #include "game/app/SdkCall.h"
 
+#include "game/app/PageQuitGame.h"
 #include "game/progress/UserData.h"
+#include "game/ui/PageTag.h"
+#include "game/ui/Pages.h"
 #include "host/SFGameNativeInterface.h"
 
 namespace {
@@ -17,9 +20,17 @@ private:
 };
 }  // namespace
 
-void SdkCall::init() { UserData::getInstance()->setMusic(SFGameNativeInterface::isMusicEnabled() ? 1 : 0); }
+void SdkCall::init() {
+    UserData::getInstance()->setMusic(SFGameNativeInterface::isMusicEnabled() ? 1 : 0);
+    // On desktop the publisher's exit confirmation is the game's own question on the start page.
+    SFGameNativeInterface::setExitQuestion([](std::function<void(bool)> answer) {
+        Pages* pages = Pages::getInstance();
+        blib::Node* start = pages ? pages->getRegistered(PAGE_START) : nullptr;
+        if (!PageQuitGame::askOn(start, answer)) answer(false);
+    });
+}
 
-void SdkCall::viewMoreGames() { SFGameNativeInterface::viewMoreGames(); }
+bool SdkCall::viewMoreGames() { return SFGameNativeInterface::viewMoreGames(); }
 
 void SdkCall::exit(std::function<void()> onConfirmed) {
     SFGameNativeInterface::setSFGameExitCallBack(new EasyExitCallBack(std::move(onConfirmed)));

@@ -6,7 +6,8 @@ class SdkCall final {
 public:
     // Stores the publisher's music flag as the "Music" setting (every launch).
     static void init();
-    static void viewMoreGames();
+    // False when nothing could be shown (no browser could be opened).
+    static bool viewMoreGames();
     // Shows the publisher's exit confirmation; `onConfirmed` runs only when the player confirms.
     static void exit(std::function<void()> onConfirmed);
 };

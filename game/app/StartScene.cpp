@@ -11,7 +11,9 @@
 #include "engine/widgets/Button.h"
 #include "game/app/Audio.h"
 #include "game/app/Dump.h"
+#include "game/app/PageQuitGame.h"
 #include "game/app/SdkCall.h"
+#include "game/app/StoreNotice.h"
 #include "game/progress/Hosts.h"
 #include "game/progress/UserData.h"
 #include "game/screens/Home.h"
@@ -138,6 +140,9 @@ bool Start::init() {
 
     s_useShared = true;
 
+    // Said once, on the first page the player sees.
+    StoreNotice::showPendingOn(this);
+
     auto* keys = blib::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](blib::KeyCode key, void* event) { clickClose(key, event); };
     director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
@@ -193,9 +198,19 @@ void Start::clickAbout(blib::Ref*) {
     if (m_about) m_about->setVisible(true);
 }
 
-void Start::clickMoreGame(blib::Ref*) { SdkCall::viewMoreGames(); }
+void Start::clickMoreGame(blib::Ref*) {
+    // A press that opens nothing is told so, rather than looking like a button that does not work.
+    if (!SdkCall::viewMoreGames()) Helper::showCustomTip("tip_nobrowser");
+}
 
-void Start::clickClose(blib::KeyCode, void*) {
+void Start::clickClose(blib::KeyCode key, void*) {
+    // Only the back key asks to leave (Escape on desktop); any other key typed here is not a request to quit.
+    if (key != blib::KeyCode::BACK && key != blib::KeyCode::ESCAPE) return;
+    // Back again while a quit question is up takes it back.
+    if (auto* shown = getChildByName<PageQuitGame*>(PageQuitGame::kName)) {
+        shown->onClickNo(nullptr);
+        return;
+    }
     SdkCall::exit([this] {
         if (metaIsOne("logo_type")) {
             HomeRoutes::showQuitPage(this);

@@ -1,1 +1,1 @@
-target_sources(${BLIB_MODULE} PRIVATE LogoLayer.cpp LaunchTimes.cpp)
+target_sources(${BLIB_MODULE} PRIVATE LogoLayer.cpp LaunchTimes.cpp ResourceCheck.cpp)

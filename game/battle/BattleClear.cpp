@@ -44,7 +44,7 @@ std::vector<BLIB*> Battle::findClearBLIB(BLIB* shot, BLIB* hit) {
     for (BLIB* b : result.cleared) fallingIds.insert(b->id);
     buffBlibs = result.buffBlibs;
     comboCount = result.combo;
-    for (const char* sound : result.sounds) play(sound);
+    for (const char* sound : result.sounds) play(Audio::comboSound(sound, comboCount).c_str());
 
     const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
     for (uint16_t row : result.flashRows) {

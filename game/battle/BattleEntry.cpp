@@ -1,5 +1,7 @@
 #include "game/battle/BattleEntry.h"
 
+#include <memory>
+
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -50,12 +52,19 @@ bool BattleEntry::hasStage(unsigned id) {
     return false;
 }
 
-void BattleEntry::start(unsigned id) {
+void BattleEntry::start(unsigned id, std::function<void()> afterLevel) {
     auto* director = blib::Director::getInstance();
     // The home map preloads the level while it builds itself; without it the entry does.
     Battle::load();
     blib::Scene* base = blib::Scene::create();
     base->setSceneName("entry");
+    if (afterLevel) {
+        // The first entry is the plain scene's own; the next one comes when the level above it has gone.
+        auto entries = std::make_shared<int>(0);
+        base->setOnEnterTransitionDidFinishCallback([entries, afterLevel] {
+            if (++*entries == 2) afterLevel();
+        });
+    }
     director->replaceScene(base);
 
     Helper::enterNotificationNode();

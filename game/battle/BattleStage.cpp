@@ -37,6 +37,10 @@ std::string format(const char* pattern, unsigned value) {
     return text;
 }
 
+// The objective panel: 700 units wide at most, from 150 below the view's centre to above its titles.
+constexpr float kAimPanelWidth = 700, kAimPanelBottom = -150, kAimPanelTop = 222;
+constexpr float kGoalSpacing = -2;
+
 LabelNum* hudLabel(blib::Node* parent, const std::string& text, Vec2 pos, int style, float spacing) {
     LabelNum* label = Helper::addLabelNum(parent, text, pos, style);
     label->setSpacing(spacing);
@@ -123,7 +127,8 @@ void Battle::initStage() {
         total = proto.rows.empty() ? 0 : static_cast<unsigned>(proto.rows[0].size());
     char goal[32];
     std::snprintf(goal, sizeof goal, "%u/%u", total >= remaining ? total - remaining : 0u, total);
-    m_goalLabel = hudLabel(this, goal, Vec2(563, 880), 0, -10);
+    // Our glyphs fill their cells: at −10 the "/" ran into the first digit of the goal.
+    m_goalLabel = hudLabel(this, goal, Vec2(563, 880), 0, kGoalSpacing);
     m_goalLabel->setScale(0.8f);
     m_goalLabel->setLocalZOrder(110);
     addItemButtons();
@@ -370,7 +375,12 @@ void Battle::showAimView() {
         number(shots, Vec2(-100, 0), 2);
         break;
     }
-    blib::Scale9Sprite* bg = Helper::addSpr9(view, "f_aim_bg", blib::Rect(1, 13, 1, 1), blib::Size(700, 250));
+    // The panel spans the screen's width (700 ran past both edges) and rises above the mode's title and
+    // "Your goal", so that its yellow top stripe runs over them instead of through "Your goal".
+    const float panelWidth = std::min(kAimPanelWidth, director()->getWinSize().width);
+    blib::Scale9Sprite* bg = Helper::addSpr9(view, "f_aim_bg", blib::Rect(1, 13, 1, 1),
+                                             blib::Size(panelWidth, kAimPanelTop - kAimPanelBottom),
+                                             Vec2(0, (kAimPanelTop + kAimPanelBottom) / 2));
     bg->setOpacity(150);
     bg->setLocalZOrder(0);
     Helper::addSprite(view, look.title, Vec2(-150, 175));

@@ -14,7 +14,8 @@ namespace {
 // The coupon address went into a 511-byte buffer on the phone.
 constexpr std::size_t kMaxCouponUrl = 510;
 
-blib::HttpClient::Timeouts s_timeouts{5000, 5000};
+blib::HttpClient::Timeouts s_timeouts = Net::kDefaultTimeouts;
+unsigned s_sent = 0;
 
 }  // namespace
 
@@ -28,6 +29,8 @@ void Net::destory_instance() {
     delete s_instance;
     s_instance = nullptr;
 }
+
+unsigned Net::sentCount() { return s_sent; }
 
 void Net::setTimeouts(blib::HttpClient::Timeouts timeouts) { s_timeouts = timeouts; }
 
@@ -44,6 +47,7 @@ void Net::_requestServerTime(const char* url, TimeCallback callback) {
         if (callback) callback(NO_NETWORK, 0);
         return;
     }
+    ++s_sent;
     blib::HttpClient::getInstance()->get(
         url ? url : "",
         [callback = std::move(callback)](const blib::HttpClient::Response& r) {
@@ -81,6 +85,7 @@ void Net::requestVerifyCouponFrom(const std::string& baseUrl, const std::string&
         if (callback) callback(FAILURE, "");
         return;
     }
+    ++s_sent;
     blib::HttpClient::getInstance()->get(
         url,
         [callback = std::move(callback)](const blib::HttpClient::Response& r) {

@@ -66,6 +66,15 @@ public:
     static std::string serverUrl();
 
     // Both requests use 5 s to connect and 5 s to read; tests shorten them.
+    // The game's patience with its server: 5 s to connect and 5 s for the reply. The server answers 503
+    // ("busy, try again") well within it rather than hold a request past it, and answers a device's repeat
+    // of a code it has redeemed with the same rewards, so that a reply the game gave up on costs nothing:
+    // the page shows its network tip and the player tries again.
+    static constexpr blib::HttpClient::Timeouts kDefaultTimeouts{5000, 5000};
+
+    // Requests handed to the HTTP client since launch (the dump's "net.sent").
+    static unsigned sentCount();
+
     static void setTimeouts(blib::HttpClient::Timeouts timeouts);
     static blib::HttpClient::Timeouts timeouts();
 

@@ -2,6 +2,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "engine/platform/KeyValueStore.h"
@@ -26,17 +27,15 @@ constexpr KeyInfo kKeys[UserData::kScalarCount] = {
     {"LastSignTime", 0},   {"IsFirstShare", 0},
     {"IsOnClickStage", 1}, {"IsUseOfProps", 1},
     {"IsBuyProps", 1},     {"IsUnlockTheProps", 1},
-    {"MaxScore", 0},
+    {"MaxScore", 0},       {"MusicVolume", 100},
+    {"SoundVolume", 100},  {"LastShareDay", 0},
 };
 constexpr size_t kLockCount = 3;
 
-// One transaction around a group of record writes.
-struct StoreTransaction {
-    blib::KeyValueStore* store = blib::KeyValueStore::getInstance();
-    StoreTransaction() { store->beginTransaction(); }
-    ~StoreTransaction() { store->commitTransaction(); }
-};
 }  // namespace
+
+UserData::Transaction::Transaction() { blib::KeyValueStore::getInstance()->beginTransaction(); }
+UserData::Transaction::~Transaction() { blib::KeyValueStore::getInstance()->commitTransaction(); }
 
 UserData* UserData::s_instance = nullptr;
 
@@ -73,8 +72,8 @@ void UserData::registerHandlers() {
         m_loaders[name] = [this, key, name] {
             const int fallback = int(keyDefault(key));
             m_scalars[size_t(key)].setValue(unsigned(load_<int>(name, fallback)));
-            // A missing or damaged record is replaced by what we now hold.
-            execSaveHandler_(name);
+            // A missing or damaged record is replaced by what we now hold, once every record has been read.
+            m_writeBacks.push_back(name);
         };
         m_savers[name] = [this, key, name] {
             const unsigned value = getValue(key);
@@ -90,13 +89,27 @@ void UserData::registerHandlers() {
 }
 
 void UserData::loadAll() {
-    // The write-backs of the scalar loaders go into one commit instead of 23.
-    StoreTransaction transaction;
+    m_present = m_undecodable = 0;
+    m_writeBacks.clear();
     for (auto& [name, loader] : m_loaders) loader();
+    // Records that are all there and all fail to decipher were written with other keys (changed store
+    // settings), not damaged one by one: writing our defaults over them would lose the progress for good.
+    m_unreadable = m_present > 0 && m_undecodable == m_present;
+    if (m_unreadable) {
+        std::fprintf(stderr, "blib: no saved record could be read (%u of %u): the store's keys do not match "
+                             "them; they are left as they are and nothing is saved this session\n",
+                     m_undecodable, m_present);
+        m_writeBacks.clear();
+        return;
+    }
+    // The write-backs go into one commit instead of one each.
+    Transaction transaction;
+    for (const char* name : m_writeBacks) execSaveHandler_(name);
+    m_writeBacks.clear();
 }
 
 void UserData::saveAll() {
-    StoreTransaction transaction;
+    Transaction transaction;
     for (auto& [name, saver] : m_savers) saver();
 }
 
@@ -218,6 +231,7 @@ void UserData::loadLockStates() {
 }
 
 void UserData::save_(const char* name, const char* bytes, unsigned length) {
+    if (m_unreadable) return;
     blib::Bytes stored = RecordCipher::encode(name, reinterpret_cast<const uint8_t*>(bytes), length);
     blib::KeyValueStore::getInstance()->set(okname(name), stored);
 }
@@ -225,7 +239,10 @@ void UserData::save_(const char* name, const char* bytes, unsigned length) {
 blib::Bytes UserData::load_(const char* name) {
     blib::Bytes stored;
     if (!blib::KeyValueStore::getInstance()->get(okname(name), stored)) return {};
-    return RecordCipher::decode(name, stored.data(), stored.size());
+    ++m_present;
+    blib::Bytes payload = RecordCipher::decode(name, stored.data(), stored.size());
+    if (payload.empty()) ++m_undecodable;
+    return payload;
 }
 
 template <>

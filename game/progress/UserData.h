@@ -47,8 +47,11 @@ public:
         IsBuyProps,
         IsUnlockTheProps,
         MaxScore,
+        MusicVolume,
+        SoundVolume,
+        LastShareDay,
     };
-    static constexpr size_t kScalarCount = 23;
+    static constexpr size_t kScalarCount = 26;
     static const char* keyName(Key key);
     static unsigned keyDefault(Key key);
 
@@ -60,7 +63,20 @@ public:
     static UserData* getInstance();
     static void destory_instance();
 
+    // Groups the record writes made while it lives into one commit of the store, so that they survive a
+    // crash together or not at all (nested ones join the outer one).
+    class Transaction final {
+    public:
+        Transaction();
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+    };
+
     void loadAll();
+    // True when the last loadAll found records and could decipher none of them (the store's keys changed):
+    // they stay untouched, and nothing is written for the rest of the session.
+    bool recordsUnreadable() const { return m_unreadable; }
     // Every record, in one transaction of the store.
     void saveAll();
     void execSaveHandler_(const char* name);
@@ -114,6 +130,14 @@ public:
     void setIsUnlockTheProps(unsigned v) { setValue(Key::IsUnlockTheProps, v); }
     unsigned getMaxScore() const { return getValue(Key::MaxScore); }
     void setMaxScore(unsigned v) { setValue(Key::MaxScore, v); }
+    // Percent, 0 to 100, beside the on/off switches (a volume of 0 with the switch on plays silently).
+    unsigned getMusicVolume() const { return getValue(Key::MusicVolume); }
+    void setMusicVolume(unsigned v) { setValue(Key::MusicVolume, v); }
+    unsigned getSoundVolume() const { return getValue(Key::SoundVolume); }
+    void setSoundVolume(unsigned v) { setValue(Key::SoundVolume, v); }
+    // The local day number on which the share bonus was last paid (0: never).
+    unsigned getLastShareDay() const { return getValue(Key::LastShareDay); }
+    void setLastShareDay(unsigned v) { setValue(Key::LastShareDay, v); }
 
     // 0 for a type outside Line..Through.
     unsigned getItemCnt(ItemType type) const;
@@ -164,6 +188,11 @@ private:
     std::vector<bool> m_lockStates;
     std::map<std::string, std::function<void()>> m_loaders;
     std::map<std::string, std::function<void()>> m_savers;
+    // What the last loadAll met: records stored, records that did not decipher, records to write back.
+    unsigned m_present = 0;
+    unsigned m_undecodable = 0;
+    std::vector<const char*> m_writeBacks;
+    bool m_unreadable = false;
 
     static UserData* s_instance;
 };

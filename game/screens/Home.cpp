@@ -39,6 +39,11 @@ constexpr const char* kReflect[2] = {"e_reflectlight.json", "e_reflectlight.atla
 // Our digit pictures have no side margins: a spacing of −10 (−5 for the life count) runs them into each
 // other ("100" read "1CO"), so the counters keep the glyphs 2 units apart.
 constexpr float kCounterSpacing = -2;
+constexpr float kCounterScale = 0.8f;
+// The widths the counters' texts may take: the heart the life count sits on (a little over its edge),
+// the coin bar right of its coin.
+constexpr float kLifeTextWidth = 56;
+constexpr float kCoinTextWidth = 120;
 // The options panel is a child of its button (z-order 99 there), so its veil covers only what the button
 // itself is drawn above: the button goes above every other button and counter of the map, which also lets
 // the panel hear their touches first. The first-touch block stays above it: the first touch anywhere is
@@ -77,10 +82,19 @@ void addReflection(blib::Node* parent, const blib::Vec2& at) {
 
 LabelNum* addCounterLabel(blib::Node* parent, const std::string& text, const blib::Vec2& at, float spacing) {
     LabelNum* label = Helper::addLabelNum(parent, text, at);
-    label->setScale(0.8f);
+    label->setScale(kCounterScale);
     label->setSpacing(spacing);
     label->markLayoutDirty();
     return label;
+}
+
+// A counter shows any value the save can hold inside its box: the text is set smaller down to what its
+// box takes, and a life count past three digits (coupons can give any number) reads "999+".
+void setCounter(LabelNum* label, unsigned value, float maxWidth, bool lives) {
+    label->setString(lives && value > 999 ? "999+" : std::to_string(value));
+    label->updateContent();
+    const float width = label->getContentSize().width;
+    label->setScale(width * kCounterScale > maxWidth && width > 0 ? maxWidth / width : kCounterScale);
 }
 
 cJSON* dumpHome() {
@@ -277,13 +291,12 @@ void Home::addWayPoints() {
 void Home::onEnter() {
     blib::Layer::onEnter();
     UserData* ud = user();
-    m_lifeCount->setString(std::to_string(ud->getLifeCur()));
     updateLifeIcon();
     Helper::regEventListener(EVT_LIVES_CHANGED, [this](blib::EventCustom*) { updateLifeIcon(); }, this);
     Helper::regEventListener(EVT_PAGE_CLOSED, [this](blib::EventCustom* e) { onEvent4(int(eventValue(e->getUserData()))); },
                              this);
     Helper::regEventListener(EVT_CLOUD_DONE, [this](blib::EventCustom*) { onEvent17(); }, this);
-    m_coinLabel->setString(std::to_string(ud->getCoin()));
+    setCounter(m_coinLabel, ud->getCoin(), kCoinTextWidth, false);
 
     const unsigned f = ud->getCurStageIdx();
     // The save is not checked against the map elsewhere: a frontier past the last point stops at it.
@@ -321,7 +334,7 @@ void Home::onEnter() {
 
     if (Audio* audio = Audio::getInstance()) audio->playMusic(kMusic, true);
     Helper::regEventListener(EVT_COINS_CHANGED, [this](blib::EventCustom*) {
-        m_coinLabel->setString(std::to_string(user()->getCoin()));
+        setCounter(m_coinLabel, user()->getCoin(), kCoinTextWidth, false);
     }, this);
 
     if (pendingLife) {
@@ -375,7 +388,7 @@ void Home::updateLifeIcon() {
     }
     m_lifeUnlimited->setVisible(false);
     m_lifeCount->setVisible(true);
-    m_lifeCount->setString(std::to_string(ud->getLifeCur()));
+    setCounter(m_lifeCount, ud->getLifeCur(), kLifeTextWidth, true);
     if (isLifeMax()) {
         m_lifeFull->setVisible(true);
         m_lifeTime->setVisible(false);

@@ -13,6 +13,10 @@
 #include "engine/render/Sprite.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/TextField.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/render/ClippingNode.h"
+#include "engine/render/LayerColor.h"
+#include "game/progress/Hosts.h"
 #include "game/progress/UserData.h"
 #include "game/screens/CfgDoc.h"
 #include "game/screens/RewardFly.h"
@@ -23,13 +27,17 @@
 namespace {
 
 // A reply cannot wrap a counter round to a small number.
-unsigned plus(unsigned have, int add) {
-    const unsigned long long sum = static_cast<unsigned long long>(have) + static_cast<unsigned>(add);
+unsigned plus(unsigned have, unsigned add) {
+    const unsigned long long sum = static_cast<unsigned long long>(have) + add;
     return sum > std::numeric_limits<unsigned>::max() ? std::numeric_limits<unsigned>::max()
                                                       : static_cast<unsigned>(sum);
 }
 
 const blib::Size kSlotSize{250, 60};
+// Room for the text inside the slot's rounded edge, on either side.
+constexpr float kSlotMargin = 12;
+constexpr float kFieldFontSize = 24;
+constexpr float kFieldMinFontSize = 16;
 
 const char* refusalTip(int state) {
     switch (state) {
@@ -91,16 +99,20 @@ bool PageCDKey::init() {
     Helper::addSprite(image, "tb_exchange", {image->getContentSize().width / 2, image->getContentSize().height / 2});
 
     loadCdkeyCfg();
-    m_field = blib::TextField::create(m_texts.empty() ? std::string() : m_texts.front(), "", 24);
+    m_field = blib::TextField::create(m_texts.empty() ? std::string() : m_texts.front(), "", kFieldFontSize);
     // Dark text on the light slot: yellow and white, meant for a dark slot, do not read on ours.
     m_field->setPlaceHolderColor(blib::Color3B{176, 132, 72});
     m_field->setTextColor(blib::Color4B{90, 46, 0, 255});
-    // The placeholder comes from a data file: a long one is set smaller rather than spill out of the slot.
-    const float room = kSlotSize.width - 24;
-    const float width = m_field->getLabel()->getContentSize().width;
-    if (width > room) m_field->setFontSize(std::max(12.0f, 24 * room / width));
-    m_field->setPosition(-80, 160);
-    m_panel->addChild(m_field, 2);
+    // The field is drawn through a window the size of the slot's inside, so that a code longer than the
+    // slot never spills over the panel; fitField() keeps the end being typed in view.
+    const blib::Vec2 slotAt = m_slot->getPosition();
+    blib::LayerColor* window = blib::LayerColor::create(blib::Color4B{255, 255, 255, 255});
+    window->setContentSize({kSlotSize.width - 2 * kSlotMargin, kSlotSize.height});
+    window->setPosition(slotAt.x - kSlotSize.width / 2 + kSlotMargin, slotAt.y - kSlotSize.height / 2);
+    m_fieldClip = blib::ClippingNode::create(window);
+    m_panel->addChild(m_fieldClip, 2);
+    m_fieldClip->addChild(m_field);
+    fitField();
 
     // Bound to the panel, which is drawn above the backdrop: the backdrop would swallow every touch first.
     m_touch = blib::EventListenerTouchOneByOne::create();
@@ -108,6 +120,27 @@ bool PageCDKey::init() {
     m_touch->onTouchBegan = [this](blib::Touch* t, void* e) { return onTouchBegan(t, e); };
     Pages::getInstance()->reg(PAGE_CDKEY, this);
     return true;
+}
+
+float PageCDKey::fieldRoom() { return kSlotSize.width - 2 * kSlotMargin; }
+
+void PageCDKey::fitField() {
+    const std::string& shown = m_field->getString().empty() ? m_field->getPlaceHolder() : m_field->getString();
+    if (m_fitted && shown == m_fittedText) return;
+    m_fitted = true;
+    m_fittedText = shown;
+    const float room = fieldRoom();
+    // A long text is set smaller first (the placeholder comes from a data file), down to a size that still
+    // reads; past that it runs on to the left, out of the window, and its end stays in view.
+    m_field->setFontSize(kFieldFontSize);
+    float width = m_field->getContentSize().width;
+    if (width > room) {
+        m_field->setFontSize(std::max(kFieldMinFontSize, kFieldFontSize * room / width));
+        width = m_field->getContentSize().width;
+    }
+    const blib::Vec2 slotAt = m_slot->getPosition();
+    const float x = width > room ? slotAt.x + room / 2 - width / 2 : slotAt.x;
+    m_field->setPosition(x, slotAt.y);
 }
 
 void PageCDKey::addDecorations() {
@@ -138,6 +171,8 @@ void PageCDKey::onEnter() {
     Dialog::onEnter();
     auto* dispatcher = blib::Director::getInstance()->getEventDispatcher();
     if (!m_touch->isRegistered()) dispatcher->addEventListenerWithSceneGraphPriority(m_touch.get(), m_panel);
+    // Typed, pasted or set: the field follows its text on the frame after.
+    schedule([this](float) { fitField(); }, "fit_field");
 }
 
 void PageCDKey::onExit() {
@@ -157,6 +192,14 @@ bool PageCDKey::onTouchBegan(blib::Touch* touch, void*) {
 
 void PageCDKey::onClickSure(blib::Ref*) {
     const std::string code = m_field->getString();
+    // The server is sent the code whole or not at all: a code too long for its address is no code it
+    // could know, so the player hears "invalid" rather than a network failure that never happened.
+    const Hosts* hosts = Hosts::getInstance();
+    if (Net::_netType.load() != 0 &&
+        Net::couponUrl(Net::serverUrl(), hosts ? hosts->getUDID() : std::string(), code).empty()) {
+        Helper::showCustomTip("tip_couponinvaild");
+        return;
+    }
     Pages::getInstance()->showLoading();
     blib::RefPtr<PageCDKey> keep(this);
     Net::requestVerifyCoupon(code, [keep](Net::NetErr err, const std::string& text) { keep->onCouponReply(err, text); });
@@ -176,32 +219,62 @@ void PageCDKey::onCouponReply(Net::NetErr err, const std::string& text) {
         return;
     }
     if (!reply.hasRewards) return;
-    float delay = 0;
-    for (const Net::CouponReward& r : reply.rewards) {
-        credit(r.type, r.num, delay);
-        delay += 1;
-    }
+    // Success only when the reply gave the player something: refused entries (unknown types, amounts
+    // below 1) and counters already at their limit credit nothing.
+    if (credit(reply.rewards) == 0) return;
     // The picture is "tip_verify_success", named like every other tip: a name with a trailing space
     // finds no frame, and the player would see an empty tip after a redemption that worked.
     Helper::showCustomTip("tip_verify_success");
 }
 
-void PageCDKey::credit(int type, int num, float delay) {
-    // A negative amount would wrap the unsigned counters round to billions.
-    if (num < 0) return;
-    UserData* data = UserData::getInstance();
-    if (type == 7) {
-        data->setLifeCur(plus(data->getLifeCur(), num));
-    } else if (type == 8) {
-        data->setCoin(plus(data->getCoin(), num));
-        Helper::fireEvent(EVT_COINS_CHANGED);
-    } else if (type >= 1 && type <= 6) {
-        const auto item = static_cast<UserData::ItemType>(type - 1);
-        data->setItemCnt(item, plus(data->getItemCnt(item), num));
+std::vector<PageCDKey::Credit> PageCDKey::totals(const std::vector<Net::CouponReward>& rewards) {
+    std::vector<Credit> out;
+    for (const Net::CouponReward& r : rewards) {
+        if (r.type < 1 || r.type > 8 || r.num <= 0) continue;
+        auto it = std::find_if(out.begin(), out.end(), [&](const Credit& c) { return c.type == r.type; });
+        if (it == out.end()) it = out.insert(out.end(), Credit{r.type, 0});
+        it->num = plus(it->num, r.num);
     }
+    return out;
+}
+
+size_t PageCDKey::credit(const std::vector<Net::CouponReward>& rewards) {
+    // One entry per kind of reward, written in one commit: a reply of thousands of entries costs what a
+    // reply of one does, and shows one rising picture per kind, one second apart.
+    const std::vector<Credit> sums = totals(rewards);
+    UserData* data = UserData::getInstance();
+    blib::KeyValueStore* store = blib::KeyValueStore::getInstance();
+    store->beginTransaction();
+    std::vector<Credit> credited;
+    for (const Credit& c : sums) {
+        unsigned before = 0, after = 0;
+        if (c.type == 7) {
+            before = data->getLifeCur();
+            after = plus(before, c.num);
+            if (after != before) data->setLifeCur(after);
+        } else if (c.type == 8) {
+            before = data->getCoin();
+            after = plus(before, c.num);
+            if (after != before) data->setCoin(after);
+        } else {
+            const auto item = static_cast<UserData::ItemType>(c.type - 1);
+            before = data->getItemCnt(item);
+            after = plus(before, c.num);
+            if (after != before) data->setItemCnt(item, after);
+        }
+        if (after != before) credited.push_back({c.type, after - before});
+    }
+    store->commitTransaction();
+
     const blib::Size win = blib::Director::getInstance()->getWinSize();
-    RewardFly::show({win.width / 2, win.height / 2}, RewardFly::pictureOf(static_cast<unsigned>(type), true),
-                    static_cast<unsigned>(num), delay);
+    float delay = 0;
+    for (const Credit& c : credited) {
+        if (c.type == 8) Helper::fireEvent(EVT_COINS_CHANGED);
+        RewardFly::show({win.width / 2, win.height / 2}, RewardFly::pictureOf(static_cast<unsigned>(c.type), true),
+                        c.num, delay);
+        delay += 1;
+    }
+    return credited.size();
 }
 
 void PageCDKey::onClickClose(blib::Ref*) {

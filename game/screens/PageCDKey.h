@@ -8,6 +8,7 @@
 #include "game/ui/Dialog.h"
 
 namespace blib {
+class ClippingNode;
 class Ref;
 class Scale9Sprite;
 class TextField;
@@ -35,13 +36,28 @@ public:
     const std::vector<std::string>& getTexts() const { return m_texts; }
     blib::TextField* getField() const { return m_field; }
     blib::Scale9Sprite* getSlot() const { return m_slot; }
+    // The width inside the slot that the text is shown in.
+    static float fieldRoom();
+
+    // What a reply's rewards add up to, per kind in the order each kind first appears; entries of an
+    // unknown type or an amount below 1 are left out, and each sum stops at the counters' limit.
+    struct Credit {
+        int type = 0;
+        unsigned num = 0;
+    };
+    static std::vector<Credit> totals(const std::vector<Net::CouponReward>& rewards);
 
 private:
     void addDecorations();
-    void credit(int type, int num, float delay);
+    void fitField();
+    // Credits the rewards and shows each kind rising; returns how many kinds added anything.
+    size_t credit(const std::vector<Net::CouponReward>& rewards);
 
     std::vector<std::string> m_texts;
     blib::Scale9Sprite* m_slot = nullptr;
     blib::TextField* m_field = nullptr;
+    blib::ClippingNode* m_fieldClip = nullptr;
+    std::string m_fittedText;  // the text the field was last fitted to
+    bool m_fitted = false;
     blib::RefPtr<blib::EventListenerTouchOneByOne> m_touch;
 };

@@ -11,6 +11,7 @@
 #include "engine/widgets/ScrollView.h"
 #include "game/board/BLIB.h"
 #include "game/screens/ItemProto.h"
+#include "game/screens/ScreenFit.h"
 #include "game/screens/TutorialMgr.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
@@ -21,6 +22,8 @@
 namespace {
 constexpr float kListWidth = 600, kListHeight = 480, kInnerHeight = 720;
 constexpr float kRowPitch = 120;
+// Where a row's name and description start (right of the icon), and the row frame's edge they stay above.
+constexpr float kTextLeft = 112, kRowEdge = 6;
 
 blib::Node* imageOf(blib::Button* button) {
     blib::Sprite* image = button->getRendererNormal();
@@ -90,9 +93,9 @@ void PageItem::addRow(int i) {
         spin->setPosition(60, h / 2);
         spin->setAnimation(0, "run", true);
     }
-    Helper::addSprite(row, "ti_" + n, {112, h / 2 + 10}, {0, 0})->setScale(0.8f);
-    blib::Sprite* desc = Helper::addSprite(row, "ii_" + n, {112, h / 2 + 6}, {0, 1});
-    desc->setScale(0.8f);
+    blib::Sprite* title = Helper::addSprite(row, "ti_" + n, {kTextLeft, h / 2 + 10}, {0, 0});
+    title->setScale(0.8f);
+    blib::Sprite* desc = Helper::addSprite(row, "ii_" + n, {kTextLeft, h / 2 + 6}, {0, 1});
     const blib::Size is = icon->getContentSize();
     LabelNum* stock = Helper::addLabelNum(icon, "0", {is.width / 2, 0.15f * is.height}, 5);
     stock->setSpacing(-5);
@@ -110,10 +113,11 @@ void PageItem::addRow(int i) {
     LabelNum* price = Helper::addLabelNum(image, proto ? std::to_string(proto->price) : "", {bs.width / 2 + 20, bs.height / 2}, 4);
     price->setSpacing(-5);
     Helper::addSprite(image, "res_coin", {bs.width / 2 - 50, bs.height / 2})->setScale(0.6f);
-    // A long description would run under the buy button: it shrinks to the room left of it.
-    const float room = buy->getPositionX() - 0.6f * bs.width / 2 - 112 - 6;
-    const float descWidth = desc->getContentSize().width;
-    if (descWidth * 0.8f > room && descWidth > 0) desc->setScale(room / descWidth);
+    // Name and description keep to the room left of the buy button, the description down to the row's
+    // rounded bottom edge: at the picture's 0.8 when it fits, smaller when not.
+    const float room = buy->getPositionX() - 0.6f * bs.width / 2 - kTextLeft - 6;
+    ScreenFit::fit(title, room, h / 2 - 10, 0.8f);
+    ScreenFit::fit(desc, room, h / 2 + 6 - kRowEdge, 0.8f);
     m_buy[i] = buy;
     if (i == UserData::Ultra) m_ultraBuy = buy;
 }
@@ -163,7 +167,12 @@ void PageItem::onPurchaseClicked(blib::Ref* sender) {
     const auto i = static_cast<size_t>(eventValue(button->getUserData()));
     const ITEM_PROTO* proto = itemProtoAt(i);
     UserData* data = UserData::getInstance();
-    if (!proto || !data || data->getCoin() < proto->price) return;
+    if (!proto || !data) return;
+    // Too few coins: the player is told, as the stage entry tells them.
+    if (data->getCoin() < proto->price) {
+        Helper::showCustomTip("tip_nocoin");
+        return;
+    }
     const auto type = static_cast<UserData::ItemType>(i);
     data->setItemCnt(type, data->getItemCnt(type) + 1);
     TDCCItem::onPurchase(s_itemNames[i], 1, proto->price);

@@ -4,6 +4,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "game/progress/Hosts.h"
 #include "game/progress/UserData.h"
 #include "game/screens/CfgDoc.h"
 #include "game/ui/Helper.h"
@@ -89,11 +90,27 @@ void PageShared::shareStagePassed(unsigned stars, unsigned score, unsigned maxSc
     share(stagePassedUrl(stars, score, maxScore));
 }
 
+unsigned PageShared::today() {
+    Hosts* hosts = Hosts::getInstance();
+    return hosts ? Hosts::getDays(hosts->getTime(), 0) : 0;
+}
+
+bool PageShared::isBonusDue() {
+    UserData* data = UserData::getInstance();
+    // The day it was paid guards the flag: the sign-in page sets the flag back whenever it is drawn before
+    // today's collect, which alone would pay again on every visit.
+    const unsigned paid = data ? data->getLastShareDay() : 0;
+    return data && data->getIsFirstShare() == 0 && (paid == 0 || paid != today());
+}
+
 bool PageShared::payShareBonus() {
     UserData* data = UserData::getInstance();
-    const bool due = data->getIsFirstShare() == 0;
+    const unsigned day = today();
+    const bool due = isBonusDue();
+    UserData::Transaction transaction;
     if (due) {
         data->setCoin(data->getCoin() + kShareBonus);
+        data->setLastShareDay(day);
         Helper::fireEvent(EVT_COINS_CHANGED);
     }
     data->setIsFirstShare(1);

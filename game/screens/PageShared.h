@@ -34,9 +34,12 @@ public:
     // as the kit's toast handler.
     static void showToast(const std::string& text);
 
-    // 100 coins and event 9 when today's bonus is still due; "IsFirstShare" is 1 afterwards either way.
-    // True when it paid.
+    // 100 coins and event 9 when today's bonus is still due (at most once per local day, "LastShareDay");
+    // "IsFirstShare" is 1 afterwards either way. True when it paid.
     static bool payShareBonus();
+    // Whether the bonus can still be paid today: the share buttons' hints show while it is.
+    static bool isBonusDue();
+    static unsigned today();
 };
 
 // The kit's report of a share: success says nothing, a failure or a cancel says so in a toast.

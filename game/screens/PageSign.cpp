@@ -184,7 +184,7 @@ void PageSign::addShareButton() {
     image->setCascadeOpacityEnabled(true);
     m_share->setOpacity(0);
     m_share->runAction(blib::FadeIn::create(1.0f));
-    if (UserData::getInstance()->getIsFirstShare() == 0)
+    if (PageShared::isBonusDue())
         if (auto* hint = Helper::addSpine("e_shared.json", "e_shared.atlas", image)) {
             hint->setName("iconSp");
             hint->setPosition(s.width / 2, s.height + 10);
@@ -289,7 +289,14 @@ void PageSign::onServerTime(Net::NetErr err, unsigned time) {
     unsigned k = data->getSignedDay();
     // The launch rule, applied again: a game kept running past a missed day or past day 7 starts over.
     if (static_cast<unsigned>(d - l) > 1 || k > 6) k = 0;
-    data->setLastSignTime(d);
+    // The day and its reward are one commit: closing the page or losing the process during the stamp
+    // animation must not leave a day collected with nothing paid.
+    {
+        UserData::Transaction transaction;
+        data->setLastSignTime(d);
+        data->setSignedDay(k + 1);
+        payDay(k);
+    }
     if (k < 6) {
         if (Node* idle = m_days[k]->getChildByTag(static_cast<int>(k))) idle->setVisible(false);
         if (auto* burst = m_days[k]->getChildByTag<SkeletonAnimation*>(static_cast<int>(k) + kBurstTagOffset)) {
@@ -297,7 +304,6 @@ void PageSign::onServerTime(Net::NetErr err, unsigned time) {
             burst->setAnimation(0, "run", false);
         }
     }
-    data->setSignedDay(k + 1);
     TDCCTalkingDataGA::onEvent("sign");
     Helper::showCustomTip("tip_sign");
     updateUI();
@@ -311,16 +317,16 @@ void PageSign::onServerTime(Net::NetErr err, unsigned time) {
         m_stamp->runAction(Sequence::create({
             DelayTime::create(0.7f),
             Spawn::create({ScaleTo::create(0.5f, 1), FadeTo::create(0.5f, 255)}),
-            CallFunc::create([this, k] { creditDay(k); }),
+            CallFunc::create([this, k] { showDayReward(k); }),
             DelayTime::create(1.5f),
         }));
     } else {
-        creditDay(k);
+        showDayReward(k);
     }
     pages->hideLoading();
 }
 
-void PageSign::creditDay(unsigned k) {
+void PageSign::payDay(unsigned k) {
     if (k >= s_signProtos.size()) return;
     UserData* data = UserData::getInstance();
     bool coins = false;
@@ -334,6 +340,10 @@ void PageSign::creditDay(unsigned k) {
         }
     }
     if (coins) Helper::fireEvent(EVT_COINS_CHANGED);
+}
+
+void PageSign::showDayReward(unsigned k) {
+    if (k >= s_signProtos.size()) return;
     const blib::Vec2 at = m_days[k]->convertToWorldSpace({0, 0});
     float delay = 0;
     for (const SIGN_ITEM& item : s_signProtos[k].items) {

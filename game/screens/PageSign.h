@@ -49,8 +49,10 @@ public:
     void close();
     using Dialog::close;
 
-    // Credits day k's rewards to the player (saved) and shows them rising from the day's node.
-    void creditDay(unsigned k);
+    // Credits day k's rewards to the player (saved; the caller holds the transaction that also stores the day).
+    void payDay(unsigned k);
+    // Shows day k's rewards rising from the day's node; they were paid already.
+    void showDayReward(unsigned k);
 
     // How the collect button asks for the server time (url, callback): Net::requestServerTime unless a
     // test sets another; an empty function restores it.

@@ -147,9 +147,15 @@ void PageStageEnter::setStage(int stageId) {
 
     if (TutorialMgr* tutorial = TutorialMgr::getInstance()) {
         blib::Button* first = m_slots[0].button;
-        blib::Button* third = m_slots[2].button;
         tutorial->play(first->getParent(), 1, first->getPosition());
-        tutorial->play(third->getParent(), 5, third->getPosition() - blib::Vec2{0, 20});
+        // "Unlock this item" points at an item that is locked, the third when it is: a stage that locks
+        // none keeps the hint for one that does.
+        for (int i = kItems - 1; i >= 0; --i) {
+            if (!isItemLocked(m_stageId, i)) continue;
+            blib::Button* locked = m_slots[i].button;
+            tutorial->play(locked->getParent(), 5, locked->getPosition() - blib::Vec2{0, 20});
+            break;
+        }
     }
 }
 
@@ -215,7 +221,18 @@ void PageStageEnter::updateBadges() {
         const bool show = isShowNum(type);
         if (show) slot.badgeLabel->setString(countText(data->getItemCnt(type)));
         slot.badge->setVisible(show);
+        showPrice(i);
     }
+}
+
+// An item the player owns costs nothing here: its price shows only while it would be bought, that is
+// when it is neither owned nor chosen.
+void PageStageEnter::showPrice(int i) {
+    Slot& slot = m_slots[size_t(i)];
+    const bool owned = isShowNum(static_cast<UserData::ItemType>(i));
+    const bool chosen = size_t(i) < m_selection.size() && m_selection[size_t(i)];
+    slot.coin->setVisible(!owned && !chosen);
+    slot.price->setVisible(!owned && !chosen);
 }
 
 void PageStageEnter::itemSelecting(blib::Ref* button) {
@@ -227,11 +244,10 @@ void PageStageEnter::itemSelecting(blib::Ref* button) {
     const bool old = m_selection[i];
     if (!old && slot.bombSp) slot.bombSp->setAnimation(0, "run", false);
     slot.tick->setVisible(!old);
-    slot.coin->setVisible(old);
-    slot.price->setVisible(old);
     slot.chosen->setVisible(!old);
     if (slot.bombSp) slot.bombSp->setVisible(!old);
     m_selection[i] = !old;
+    showPrice(int(i));
     if (slot.blibSp) slot.blibSp->setVisible(old);
 }
 
@@ -343,11 +359,6 @@ void PageStageEnter::showLifeTip(const std::string& text, std::function<void()> 
 }
 
 void PageStageEnter::leaveForLevel() {
-    UserData* data = UserData::getInstance();
-    if (data->getLifeTimer() == 0 && data->getLifeCur() != 0) {
-        data->setLifeCur(data->getLifeCur() - 1);
-        Helper::fireEvent(EVT_LIVES_CHANGED);
-    }
     Helper::enterNotificationNode();
     const blib::Size win = blib::Director::getInstance()->getWinSize();
     blib::SkeletonAnimation* cloud = Helper::addSpine("e_cloud.json", "e_cloud.atlas", nullptr);
@@ -381,7 +392,15 @@ void PageStageEnter::buildStage(blib::SkeletonAnimation* cloud) {
 
 // Without a board (a stage the table does not hold) the cloud opens again over the map.
 void PageStageEnter::onStageBuilt(Stage* stage, blib::SkeletonAnimation* cloud) {
-    if (stage) Pages::getInstance()->pushScene(Battle::scene(stage, true));
+    if (stage) {
+        // The life goes once there is a level to play: a stage that cannot be built costs nothing.
+        UserData* data = UserData::getInstance();
+        if (data->getLifeTimer() == 0 && data->getLifeCur() != 0) {
+            data->setLifeCur(data->getLifeCur() - 1);
+            Helper::fireEvent(EVT_LIVES_CHANGED);
+        }
+        Pages::getInstance()->pushScene(Battle::scene(stage, true));
+    }
     Pages::getInstance()->hideLoading();
     if (cloud) {
         cloud->setCompleteListener([this, cloud](blib::TrackEntry*) { onCloudClosed(cloud); });

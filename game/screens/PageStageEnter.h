@@ -74,6 +74,7 @@ private:
     using Dialog::init;
     void buildItems();
     void updateBadges();
+    void showPrice(int i);
     void onItemUnlocked(int i);
     bool haveLife() const;
     void buyChosenItems();

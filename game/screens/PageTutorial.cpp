@@ -7,6 +7,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListener.h"
 #include "engine/render/Sprite.h"
+#include "game/screens/ScreenFit.h"
 #include "game/screens/TutorialMgr.h"
 #include "game/ui/Helper.h"
 
@@ -65,6 +66,19 @@ void PageTutorial::dismiss() {
 
 void PageTutorial::setText(const std::string& frameName) {
     if (!frameName.empty()) m_text->setSpriteFrame(frameName);
+    fitText();
+}
+
+void PageTutorial::setCloudScale(float scale) {
+    m_cloudScale = scale;
+    m_clouds[2]->setScale(scale);
+    fitText();
+}
+
+// The cloud's bumps take about a fifth of its width and two fifths of its height.
+void PageTutorial::fitText() {
+    const blib::Size cloud = m_clouds[2]->getContentSize();
+    ScreenFit::fit(m_text, 0.8f * cloud.width * m_cloudScale, 0.6f * cloud.height * m_cloudScale);
 }
 
 void PageTutorial::setFocus(const blib::Vec2& pos) { m_finger->setPosition(pos); }

@@ -24,6 +24,8 @@ public:
     // In the big cloud's space.
     void setHelper(const blib::Vec2& pos);
     void setCloud(const blib::Vec2& pos, float distance, float angle);
+    // The big cloud's size (1 = its picture's); the text is set smaller where it would not fit inside.
+    void setCloudScale(float scale);
 
     // A clean-up (the page under the hint closing) drops the listener; it comes back when the hint shows
     // again.
@@ -38,6 +40,7 @@ private:
     PageTutorial() = default;
     void listen();
     void dismiss();
+    void fitText();
 
     std::vector<blib::Sprite*> m_clouds;  // small, middle, big
     blib::Node* m_finger = nullptr;
@@ -45,4 +48,5 @@ private:
     blib::Sprite* m_helper = nullptr;
     blib::RefPtr<blib::EventListenerTouchOneByOne> m_listener;
     bool m_dismissed = false;
+    float m_cloudScale = 1;
 };

@@ -101,6 +101,12 @@ void PageUnlockStage::onClickUnlock(blib::Ref*) {
     // Only the gate at the frontier opens: paying for one further on would move the frontier a single step
     // and leave that gate shut.
     if (m_idx != frontier) return;
+    // The last point of the map may be a gate with no stage behind it: there is nothing to sell, and the
+    // frontier never passes the last point.
+    if (frontier + 1 >= s_pointProtos.size()) {
+        close(nullptr);
+        return;
+    }
     if (!m_enough) {
         if (data->getCoin() < m_price) return;
         data->setCoin(data->getCoin() - m_price);

@@ -12,7 +12,16 @@
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
+#include "game/screens/ScreenFit.h"
 #include "host/TalkingData.h"
+
+namespace {
+// The ribbon "s_shop" spans x −85..115 at y 70 with the icon over its left 40 units: the name takes the rest.
+const blib::Vec2 kTitleAt{37, 70};
+const blib::Size kTitleRoom{140, 52};
+constexpr float kRibbonTextWidth = 300, kRibbonTextHeight = 60;
+constexpr float kDescMargin = 24, kDescHeight = 90;
+}  // namespace
 
 bool PurchaseSingle::init(unsigned item) {
     blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base.plist");
@@ -20,11 +29,13 @@ bool PurchaseSingle::init(unsigned item) {
     Pages::getInstance()->reg(PAGE_PURCHASE_SINGLE, this);
     const float hw = m_panelHalf.x, hh = m_panelHalf.y;
     Helper::addSprite(m_panel, "dialog_top", {0, hh});
+    // The ribbon's own title: without it the dialog opened over the level with an empty red band.
+    ScreenFit::fit(Helper::addSprite(m_panel, "tt_buy", {0, hh}), kRibbonTextWidth, kRibbonTextHeight);
     Helper::addButton(m_panel, "bt_close", [this](blib::Ref* s) { onClickClose(s); }, {hw - 30, hh - 50})
         ->setScale(0.8f);
     Helper::addSpr9(m_panel, "s_shop", {20, 20, 2, 2}, {200, 65}, {15, 70});
     m_icon = Helper::addSprite(m_panel, "item_4", {-85, 70});
-    m_title = Helper::addSprite(m_panel, "ti_1", {15, 70});
+    m_title = Helper::addSprite(m_panel, "ti_1", kTitleAt);
     m_desc = Helper::addSprite(m_panel, "ii_1", {0, -20});
     m_buy = Helper::addButton(m_panel, "bt_1", [this](blib::Ref* s) { onClickPurchase(s); }, {0, -120});
     blib::Node* image = m_buy->getRendererNormal() ? static_cast<blib::Node*>(m_buy->getRendererNormal()) : m_buy;
@@ -55,11 +66,19 @@ void PurchaseSingle::updateWithId(unsigned item) {
     m_icon->setSpriteFrame("item_" + n);
     m_title->setSpriteFrame("ti_" + n);
     m_desc->setSpriteFrame("ii_" + n);
+    // Names and descriptions are drawn for the shop's rows: here each keeps to the room it has (the
+    // ribbon right of the icon, the panel inside its rounded edge).
+    ScreenFit::fit(m_title, kTitleRoom.width, kTitleRoom.height);
+    ScreenFit::fit(m_desc, m_panelWidth - 2 * kDescMargin, kDescHeight);
 }
 
 void PurchaseSingle::onClickPurchase(blib::Ref*) {
     UserData* data = UserData::getInstance();
-    if (!m_hasItem || !data || data->getCoin() < m_price) return;
+    if (!m_hasItem || !data) return;
+    if (data->getCoin() < m_price) {
+        Helper::showCustomTip("tip_nocoin");
+        return;
+    }
     data->setCoin(data->getCoin() - m_price);
     const auto type = static_cast<UserData::ItemType>(m_itemType);
     data->setItemCnt(type, data->getItemCnt(type) + 1);

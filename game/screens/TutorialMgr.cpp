@@ -38,18 +38,24 @@ bool TutorialMgr::check(int id) {
     case 0: return spend(UserData::Key::IsOnClickStage);
     case 1: return spend(UserData::Key::IsUseOfProps, frontier() == 0);
     case 4: return spend(UserData::Key::IsBuyProps);
-    case 5: return spend(UserData::Key::IsUnlockTheProps, frontier() == 1);
+    case 5: return spend(UserData::Key::IsUnlockTheProps);
     default: return true;
     }
 }
+
+namespace {
+constexpr float kStageEntryCloud = 0.6f;
+}  // namespace
 
 tutorialCfg TutorialMgr::getCfg(int id) {
     const blib::Vec2 helper{0, 150};
     switch (id) {
     case 0: return {"tt_1", {50, 100}, helper, 320, 70};
-    case 1: return {"tt_2", {50, 100}, helper, 320, 70};
+    // The stage entry's two hints: a smaller cloud over the best-score row, below the mode title and
+    // above the items, trailing up from the item pointed at (the first item, or the third).
+    case 1: return {"tt_2", {30, 40}, helper, 195, 34.75f, kStageEntryCloud};
     case 4: return {"tt_5", {-50, 100}, helper, 320, 110};
-    case 5: return {"tt_6", {-50, 100}, helper, 320, 110};
+    case 5: return {"tt_6", {-30, 60}, helper, 195, 145.25f, kStageEntryCloud};
     default: return {};
     }
 }
@@ -64,6 +70,7 @@ PageTutorial* TutorialMgr::play(blib::Node* parent, int id, const blib::Vec2& po
     page->setText(cfg.text);
     page->setFocus(pos);
     page->setHelper(cfg.helperPos);
+    page->setCloudScale(cfg.cloudScale);
     page->setCloud(pos + cfg.cloudOffset, cfg.distance, cfg.angle);
     page->setLocalZOrder(1000);
     if (!parent) {

@@ -9,13 +9,15 @@ class Node;
 class PageTutorial;
 
 // The layout of one tutorial step: the text picture, where the cloud starts relative to the pointed spot,
-// where the helper stands on the big cloud, and how far and at what angle (degrees) the cloud trails off.
+// where the helper stands on the big cloud, how far and at what angle (degrees) the cloud trails off,
+// and the size of the big cloud (the text keeps inside it).
 struct tutorialCfg {
     std::string text;
     blib::Vec2 cloudOffset;
     blib::Vec2 helperPos;
     float distance = 0;
     float angle = 0;
+    float cloudScale = 1;
 };
 
 // The one-time hints. Each step has a flag in the player data that is cleared the moment the step is
@@ -27,6 +29,8 @@ public:
     static void destory_instance();
 
     // Whether step `id` may show now; spends its flag when it may. A step without a flag always passes.
+    // Step 5 (unlock an item) has no moment of its own: the stage entry asks for it only where an item
+    // is locked.
     bool check(int id);
     // An empty layout for an unknown step.
     static tutorialCfg getCfg(int id);

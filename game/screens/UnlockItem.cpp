@@ -12,9 +12,16 @@
 #include "game/progress/UserData.h"
 #include "game/screens/ItemProto.h"
 #include "game/ui/Helper.h"
+#include "game/screens/ScreenFit.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
+
+namespace {
+// The inside of the cloud "dialog_6_a" (440 × 280) right of the icon: text up to x 400, down to the top of
+// the unlock button (y 85, 78 high).
+constexpr float kTextRight = 400, kTextBottom = 128;
+}  // namespace
 
 bool UnlockItem::init() {
     if (!blib::Layer::init()) return false;
@@ -71,8 +78,9 @@ void UnlockItem::updateWithProtoId(unsigned item) {
     m_panel->removeAllChildren();
     const std::string n = std::to_string(item + 1);
     Helper::addSprite(m_panel, "item_" + n, {130, 170});
-    Helper::addSprite(m_panel, "ti_" + n, {200, 210}, {0, 0.5f});
-    Helper::addSprite(m_panel, "ii_" + n, {200, 190}, {0, 1});
+    // The cloud's inside ends some way before its bumpy edge: name and description keep to it.
+    ScreenFit::fit(Helper::addSprite(m_panel, "ti_" + n, {200, 210}, {0, 0.5f}), kTextRight - 200, 44);
+    ScreenFit::fit(Helper::addSprite(m_panel, "ii_" + n, {200, 190}, {0, 1}), kTextRight - 200, 190 - kTextBottom);
     m_unlock = Helper::addButton(m_panel, "bt_5", [this](blib::Ref* s) { onClickUnlock(s); }, {300, 85});
     Helper::runButtonAction(m_unlock, 1.0f);
     blib::Node* image = m_unlock->getRendererNormal() ? static_cast<blib::Node*>(m_unlock->getRendererNormal()) : m_unlock;
@@ -108,7 +116,11 @@ void UnlockItem::updateWithStyle(unsigned char style) {
 void UnlockItem::onClickUnlock(blib::Ref*) {
     const ITEM_PROTO* proto = itemProtoAt(m_item);
     UserData* data = UserData::getInstance();
-    if (!proto || !data || data->getCoin() < proto->unlockPrice) return;
+    if (!proto || !data) return;
+    if (data->getCoin() < proto->unlockPrice) {
+        Helper::showCustomTip("tip_nocoin");
+        return;
+    }
     data->setCoin(data->getCoin() - proto->unlockPrice);
     Helper::fireEvent(EVT_COINS_CHANGED);
     // Stored before the news goes out, so that whoever hears it already sees the item unlocked.

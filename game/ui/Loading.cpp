@@ -1,5 +1,7 @@
 #include "game/ui/Loading.h"
 
+#include <iterator>
+
 #include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
@@ -15,6 +17,9 @@ constexpr const char* kLetterFrames[] = {"ld_l", "ld_o", "ld_a",   "ld_d",   "ld
 constexpr int kHoppingLetters = 7;  // the dots stay still
 constexpr int kArms = 8;
 constexpr float kCell = 36;
+constexpr float kFirstLetter = -180;  // from the centre
+// Around the letters (at the centre + 50, hopping 30 higher) and the spinner (at the centre − 50, 44 long).
+constexpr float kPlateWidth = 420, kPlateBottom = -112, kPlateTop = 122;
 const char* kHopKey = "loading_letters";
 const char* kSpinKey = "loading_spinner";
 }  // namespace
@@ -37,6 +42,10 @@ Loading* Loading::getInstance() {
 bool Loading::init() {
     const blib::Size win = blib::Director::getInstance()->getVisibleSize();
     const float cx = win.width / 2, cy = win.height / 2;
+    // The letters and the spinner stand on a plate of their own: over a dialog they ran into its text.
+    const float wordMiddle = kFirstLetter + kCell * (std::size(kLetterFrames) - 1) / 2.0f;
+    Helper::addSpr9(this, "ld_bg", {33, 33, 1, 1}, {kPlateWidth, kPlateTop - kPlateBottom},
+                    {cx + wordMiddle, cy + (kPlateTop + kPlateBottom) / 2});
     for (const char* frame : kLetterFrames) m_letters.push_back(Helper::addSprite(this, frame));
     restLetters();
     for (int i = 0; i < kArms; ++i) {
@@ -91,7 +100,7 @@ void Loading::restLetters() {
     const blib::Size win = blib::Director::getInstance()->getVisibleSize();
     for (size_t i = 0; i < m_letters.size(); ++i) {
         m_letters[i]->stopAllActions();
-        m_letters[i]->setPosition(win.width / 2 - 180 + kCell * static_cast<float>(i), win.height / 2 + 50);
+        m_letters[i]->setPosition(win.width / 2 + kFirstLetter + kCell * static_cast<float>(i), win.height / 2 + 50);
     }
 }
 

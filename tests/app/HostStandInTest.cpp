@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/core/Renderer.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/MessageBox.h"
 #include "game/app/SdkCall.h"
 #include "host/AnalyticsLog.h"
+#include "host/SFGameNativeInterface.h"
 #include "host/ShareSDK.h"
 #include "host/TalkingData.h"
 
@@ -105,4 +107,68 @@ TEST_F(HostStandInTest, ExitConfirmationRunsTheCallableOnlyOnYes) {
     EXPECT_EQ(quits, 0);
     SdkCall::exit([&] { ++quits; });  // headless default: the first button, quit
     EXPECT_EQ(quits, 1);
+}
+
+namespace {
+// A window the player sees: the host's questions must go through the game's own pages.
+class WindowView final : public blib::View {
+public:
+    blib::Size getFrameSize() const override { return {540, 960}; }
+    bool pollEvents() override { return true; }
+    bool isHeadless() const override { return false; }
+};
+}  // namespace
+
+TEST_F(HostStandInTest, InAWindowTheExitAnswerIsTheGamePagesAndNoPageMeansNo) {
+    WindowView window;
+    blib::Director::getInstance()->setView(&window);
+    struct Case {
+        const char* what;
+        bool installed;
+        bool pageSaysYes;
+        int quits;
+    } cases[] = {
+        {"no page to ask with", false, true, 0},
+        {"the page answers yes", true, true, 1},
+        {"the page answers no", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        int quits = 0;
+        SFGameNativeInterface::setExitQuestion(
+            c.installed ? SFGameNativeInterface::ExitQuestion([&](std::function<void(bool)> answer) { answer(c.pageSaysYes); })
+                        : nullptr);
+        SdkCall::exit([&] { ++quits; });
+        EXPECT_EQ(quits, c.quits) << c.what;
+    }
+    SFGameNativeInterface::setExitQuestion(nullptr);
+    blib::Director::getInstance()->setView(nullptr);
+}
+
+TEST_F(HostStandInTest, InAWindowAShareIsDoneOnlyWhenTheChooserPickedATarget) {
+    using namespace cn::sharesdk;
+    WindowView window;
+    blib::Director::getInstance()->setView(&window);
+    C2DXShareSDK::open("4b1d9e07c2a3", false);
+    struct Case {
+        const char* what;
+        bool installed;
+        int choice;
+        int state;
+    } cases[] = {
+        {"no chooser to show", false, 0, C2DXResponseStateCancel},
+        {"chat picked", true, 0, C2DXResponseStateSuccess},
+        {"timeline picked", true, 1, C2DXResponseStateSuccess},
+        {"cancel picked", true, -1, C2DXResponseStateCancel},
+    };
+    for (const Case& c : cases) {
+        s_outcomes.clear();
+        blib::host::ShareKitDesktop::setChooser(
+            c.installed ? blib::host::ShareKitDesktop::Chooser([&](std::function<void(int)> chosen) { chosen(c.choice); })
+                        : nullptr);
+        C2DXShareSDK::showShareMenu(nullptr, {{"title", "blib"}}, 100, 100, 4, onShared);
+        for (int i = 0; i < 3; ++i) blib::Director::getInstance()->drawFrame(1.0 / 60);
+        EXPECT_EQ(s_outcomes, (std::vector<int>{c.state})) << c.what;
+    }
+    blib::host::ShareKitDesktop::setChooser(nullptr);
+    blib::Director::getInstance()->setView(nullptr);
 }

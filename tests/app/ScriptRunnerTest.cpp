@@ -55,7 +55,11 @@ TEST(ScriptRunnerTest, BadLinesAreNamedByNumber) {
         {"clock 5\n", "s.txt:1: clock needs a signed number of seconds, like +3600"},
         {"net maybe\n", "s.txt:1: net needs on or off"},
         {"touch press 1 2\n", "s.txt:1: touch needs down, move or up"},
-        {"drag 0 0 1 1 0\n", "s.txt:1: drag needs a duration above 0 seconds"},
+        {"drag 0 0 1 1 0\n", "s.txt:1: drag needs a duration above 0 and up to 86400 seconds"},
+        {"drag 0 0 1 1 1e30\n", "s.txt:1: drag needs a duration above 0 and up to 86400 seconds"},
+        {"wait 1e30\n", "s.txt:1: wait needs a time of 0 to 86400 seconds"},
+        {"wait -1\n", "s.txt:1: wait needs a time of 0 to 86400 seconds"},
+        {"until a == 1 1e30\n", "s.txt:1: until needs a time limit of 0 to 86400 seconds last"},
     };
     for (const auto& c : cases) {
         ScriptRunner runner;

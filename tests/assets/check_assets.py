@@ -9,6 +9,7 @@ import sys
 sys.dont_write_bytecode = True  # keep the source tree free of __pycache__
 
 import argparse
+import array
 import json
 import os
 import plistlib
@@ -16,6 +17,7 @@ import re
 import subprocess
 import tempfile
 import unittest
+import wave
 
 from PIL import Image
 
@@ -302,25 +304,57 @@ class Sounds(Built):
         vals = dict(re.findall(r"^(.+?):\s+(-?[\d.]+)$", r.stderr, re.M))
         return float(vals["Length (seconds)"]), float(vals["Maximum amplitude"]), float(vals["Minimum amplitude"])
 
-    def test_effects_are_short_and_peak_near_minus_3_dbfs_music_loops_are_quieter(self):
+    def test_effects_are_short_and_peak_near_minus_3_dbfs(self):
         for s in self.m["sounds"]:
+            if s["kind"] == "music":
+                continue
             length, mx, mn = self.stat(s["name"])
             peak = max(mx, -mn)
-            if s["kind"] == "music":
-                self.assertTrue(8 <= length <= 30 + self.PADDING, f"{s['name']} lasts {length} s")
-                self.assertLess(peak, 0.5, f"{s['name']} is louder than the effects")
-            else:
-                self.assertTrue(0.01 <= length <= 0.4 + self.PADDING, f"{s['name']} lasts {length} s")
-                self.assertTrue(0.55 <= peak <= 0.8, f"{s['name']} peaks at {peak}")
+            self.assertTrue(0.01 <= length <= 0.4 + self.PADDING, f"{s['name']} lasts {length} s")
+            self.assertTrue(0.55 <= peak <= 0.8, f"{s['name']} peaks at {peak}")
+
+    def decoded(self, name):
+        """The piece as the game's decoder gives it (lame honours the gapless header as the game's does):
+        16-bit samples of the left channel."""
+        with tempfile.TemporaryDirectory() as tmp:
+            wav = os.path.join(tmp, "d.wav")
+            subprocess.run(["lame", "--quiet", "--decode", self.path(name + ".mp3"), wav], check=True)
+            with wave.open(wav) as w:
+                data = array.array("h", w.readframes(w.getnframes()))
+                return data[0::w.getnchannels()], w.getframerate()
+
+    def test_music_is_minutes_long_at_minus_18_lufs_unclipped_and_loops_without_a_click(self):
+        sys.path.insert(0, os.path.dirname(os.path.abspath(ARGS.manifest)))
+        import loudness
+        for s in (s for s in self.m["sounds"] if s["kind"] == "music"):
+            left, rate = self.decoded(s["name"])
+            seconds = len(left) / rate
+            self.assertTrue(120 <= seconds <= 180, f"{s['name']} lasts {seconds:.1f} s")
+            lufs = loudness.integrated(self.path(s["name"] + ".mp3"))
+            self.assertLess(abs(lufs + 18), 0.5, f"{s['name']} plays at {lufs:.2f} LUFS")
+            _, mx, mn = self.stat(s["name"])
+            self.assertLess(max(mx, -mn), 0.9, f"{s['name']} peaks too near full scale")
+            # The step from the last sample to the first is no larger than an ordinary step inside the piece.
+            steps = sorted(abs(left[i + 1] - left[i]) for i in range(0, len(left) - 1, 5))
+            self.assertLessEqual(abs(left[0] - left[-1]), steps[len(steps) * 9 // 10], s["name"])
+            # No stretch of ten seconds is near silence: a section that lost its parts would show here.
+            for at in range(0, len(left) - 10 * rate, 10 * rate):
+                window = left[at:at + 10 * rate:7]
+                rms = (sum(v * v for v in window) / len(window)) ** 0.5 / 32768
+                self.assertGreater(rms, 0.01, f"{s['name']} is near silent {at // rate} s in")
 
     def test_combo_pops_rise_in_pitch(self):
-        names = ["s_blow", "s_blow_1", "s_blow_2", "s_blow_3", "s_blow_n"]
-        pitch = []
-        for n in names:
-            r = subprocess.run(["sox", self.path(n + ".mp3"), "-n", "stat"], capture_output=True, text=True, check=True)
-            pitch.append(int(re.search(r"Rough\s+frequency:\s+(\d+)", r.stderr).group(1)))
-        self.assertEqual(pitch, sorted(pitch), dict(zip(names, pitch)))
-        self.assertEqual(len(set(pitch)), len(pitch), dict(zip(names, pitch)))
+        # the pops of one burst, and the group bursts as a combo climbs
+        for names in (["s_blow", "s_blow_1", "s_blow_2", "s_blow_3", "s_blow_n"],
+                      ["s_blow_3"] + ["s_blow_3_%d" % c for c in range(2, 9)],
+                      ["s_blow_n"] + ["s_blow_n_%d" % c for c in range(2, 9)]):
+            pitch = []
+            for n in names:
+                r = subprocess.run(["sox", self.path(n + ".mp3"), "-n", "stat"], capture_output=True, text=True,
+                                   check=True)
+                pitch.append(int(re.search(r"Rough\s+frequency:\s+(\d+)", r.stderr).group(1)))
+            self.assertEqual(pitch, sorted(pitch), dict(zip(names, pitch)))
+            self.assertEqual(len(set(pitch)), len(pitch), dict(zip(names, pitch)))
 
 
 class Levels(Built):

@@ -272,4 +272,49 @@ TEST_F(NoSoundDevice, MoreEffectsThanChannelsAllPlayAndEnd) {
     std::sort(ended.begin(), ended.end());
     EXPECT_EQ(ended, ids);
 }
+// Music that changes without a cut: the new track waits while the old one dies away, then plays; the
+// old one, forgotten at once, never reports an end.
+TEST_F(NoSoundDevice, AFadedOutTrackHandsOverToTheNextWhenItHasDiedAway) {
+    std::vector<int> ended;
+    auto record = [&](int id, const std::string&) { ended.push_back(id); };
+    const int old = AudioEngine::playMusic("long.mp3", true);
+    ASSERT_NE(old, AudioEngine::INVALID_AUDIO_ID);
+    AudioEngine::setFinishCallback(old, record);
+    AudioEngine::fadeOutMusic(old, 0.2);
+    EXPECT_EQ(AudioEngine::getState(old), AudioEngine::AudioState::Error);
+    const int next = AudioEngine::fadeInMusic("low.mp3", false, 0.5f, 0.1);
+    ASSERT_NE(next, AudioEngine::INVALID_AUDIO_ID);
+    AudioEngine::setFinishCallback(next, record);
+    EXPECT_EQ(AudioEngine::getState(next), AudioEngine::AudioState::Playing);
+    EXPECT_FLOAT_EQ(AudioEngine::getVolume(next), 0.5f);
+    ASSERT_TRUE(runUntil([&] { return !ended.empty(); })) << "the waiting track never started or never ended";
+    EXPECT_EQ(ended, std::vector<int>{next});
+    EXPECT_EQ(AudioEngine::fadeInMusic("missing.mp3", true, 1.0f, 0.1), AudioEngine::INVALID_AUDIO_ID);
+}
+
+// A paused track would never finish its fade: it stops at once and the next starts. A track stopped while
+// it waits leaves the next one asked for to wait and start in its place.
+TEST_F(NoSoundDevice, APausedTrackStopsAtOnceAndAWaitingTrackCanBeStopped) {
+    std::vector<int> ended;
+    auto record = [&](int id, const std::string&) { ended.push_back(id); };
+    const int paused = AudioEngine::playMusic("long.mp3", true);
+    AudioEngine::pause(paused);
+    AudioEngine::fadeOutMusic(paused, 5.0);
+    const int next = AudioEngine::fadeInMusic("low.mp3", false, 1.0f, 0.05);
+    AudioEngine::setFinishCallback(next, record);
+    ASSERT_TRUE(runUntil([&] { return !ended.empty(); }));
+    EXPECT_EQ(ended, std::vector<int>{next});
+
+    const int playing = AudioEngine::playMusic("long.mp3", true);
+    AudioEngine::fadeOutMusic(playing, 0.3);
+    const int dropped = AudioEngine::fadeInMusic("long.mp3", true, 1.0f, 0.05);
+    AudioEngine::stop(dropped);
+    EXPECT_EQ(AudioEngine::getState(dropped), AudioEngine::AudioState::Error);
+    const int last = AudioEngine::fadeInMusic("low.mp3", false, 1.0f, 0.05);
+    AudioEngine::setFinishCallback(last, record);
+    ASSERT_TRUE(runUntil([&] { return ended.size() >= 2; }));
+    EXPECT_EQ(ended, (std::vector<int>{next, last}));
+    EXPECT_TRUE(AudioEngine::getPlayingIds().empty()) << "the looping track stopped while it waited never began";
+}
+
 }  // namespace

@@ -161,9 +161,13 @@ TEST_F(AudioSwitches, SwitchesComeFromThePlayerData) {
     data->loadAll();
     data->setMusic(0);
     data->setSound(1);
+    data->setMusicVolume(30);
+    data->setSoundVolume(70);
     audio->applyStoredSwitches();
     EXPECT_FALSE(audio->isMusicOn());
     EXPECT_TRUE(audio->isSoundOn());
+    EXPECT_EQ(audio->getMusicVolume(), 30u);
+    EXPECT_EQ(audio->getSoundVolume(), 70u);
     data->setMusic(1);
     data->setSound(0);
     audio->applyStoredSwitches();
@@ -172,6 +176,37 @@ TEST_F(AudioSwitches, SwitchesComeFromThePlayerData) {
     UserData::destory_instance();
     blib::KeyValueStore::destroyInstance();
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(AudioSwitches, VolumesReachTheTrackPlayingAndTheEffectsStartedAfter) {
+    audio->playMusic("long.mp3", true);
+    audio->playSound("half.wav");
+    const int effect = audio->getSoundIds().back();
+    audio->setMusicVolume(40);
+    audio->setSoundVolume(250);
+    EXPECT_FLOAT_EQ(AudioEngine::getVolume(audio->getMusicId()), 0.4f);
+    EXPECT_EQ(audio->getSoundVolume(), 100u) << "a level past 100 is full";
+    audio->setSoundVolume(25);
+    EXPECT_FLOAT_EQ(AudioEngine::getVolume(effect), 1.0f) << "an effect keeps the level it started with";
+    audio->playSound("low.mp3");
+    EXPECT_FLOAT_EQ(AudioEngine::getVolume(audio->getSoundIds().back()), 0.25f);
+    // A track started later, or started again by the switch, plays at the level set.
+    audio->setMusicOnOff(false);
+    audio->setMusicOnOff(true);
+    EXPECT_FLOAT_EQ(AudioEngine::getVolume(audio->getMusicId()), 0.4f);
+}
+
+TEST_F(AudioSwitches, TheClearPopClimbsWithTheCombo) {
+    struct Case {
+        const char* file;
+        int combo;
+        const char* played;
+    };
+    for (const Case& c : {Case{"s_blow_3.mp3", 0, "s_blow_3.mp3"}, Case{"s_blow_3.mp3", 1, "s_blow_3.mp3"},
+                          Case{"s_blow_3.mp3", 2, "s_blow_3_2.mp3"}, Case{"s_blow_n.mp3", 5, "s_blow_n_5.mp3"},
+                          Case{"s_blow_3.mp3", 8, "s_blow_3_8.mp3"}, Case{"s_blow_n.mp3", 10, "s_blow_n_8.mp3"},
+                          Case{"s_glass.mp3", 4, "s_glass.mp3"}, Case{"s_blow_1.mp3", 4, "s_blow_1.mp3"}})
+        EXPECT_EQ(Audio::comboSound(c.file, c.combo), c.played) << c.file << " at combo " << c.combo;
 }
 
 TEST_F(AudioSwitches, DumpShowsTheMusicTheSwitchesAndTheEffectsPlaying) {
@@ -184,17 +219,17 @@ TEST_F(AudioSwitches, DumpShowsTheMusicTheSwitchesAndTheEffectsPlaying) {
         return out;
     };
     EXPECT_EQ(dump(), R"({"music":null,"music_on":true,"sound_on":true,"playing":[],"music_playing":false,)"
-                      R"("sound_ref":0})");
+                      R"("sound_ref":0,"music_volume":100,"sound_volume":100})");
     audio->playMusic("long.mp3", true);
     audio->playSound("half.wav");
     audio->playSound("low.mp3");
     audio->setSoundOnOff(true);
     EXPECT_EQ(dump(), R"({"music":"long.mp3","music_on":true,"sound_on":true,"playing":["half.wav","low.mp3"],)"
-                      R"("music_playing":true,"sound_ref":2})");
+                      R"("music_playing":true,"sound_ref":2,"music_volume":100,"sound_volume":100})");
     frames(18);
     audio->setMusicOnOff(false);
     EXPECT_EQ(dump(), R"({"music":"long.mp3","music_on":false,"sound_on":true,"playing":["half.wav"],)"
-                      R"("music_playing":false,"sound_ref":1})");
+                      R"("music_playing":false,"sound_ref":1,"music_volume":100,"sound_volume":100})");
 
     // The singleton is the game's dump provider for its whole life.
     EXPECT_NE(Dump::text().find(R"("audio":{"music":"long.mp3","music_on":false)"), std::string::npos);

@@ -27,6 +27,8 @@ public:
         text("/spaced", 200, " 1700000001");
         text("/missing", 404, "1700000000");
         text("/broken", 500, "1700000000");
+        // A server whose database is held up answers at once that it is busy.
+        text("/busy/verify_coupon", 503, "server busy, try again\n");
         // Answers with what arrived, so that a test can see the values survived the trip.
         http_.Get("/verify_coupon", [this](const httplib::Request& req, httplib::Response& res) {
             ++requests;

@@ -131,6 +131,20 @@ TEST_F(NetRequestTest, CouponValuesReachTheServerIntact) {
     EXPECT_EQ(fake.requests, before) << "an address that does not fit is not sent cut";
 }
 
+TEST_F(NetRequestTest, ABusyServerIsANetworkFailureAndTheRetryGoesThrough) {
+    // The coupon page shows its network tip for a failure and keeps the code: the player's retry of the
+    // same code is what the server answers with the same rewards again.
+    auto busy = coupon(fake.url() + "/busy", "dev", "SPRING");
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->err, Net::FAILURE);
+    EXPECT_EQ(busy->body, "") << "a busy answer is no coupon reply";
+    auto retry = coupon(fake.url(), "dev", "SPRING");
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(retry->err, Net::SUCCESS);
+    // The game waits longer than a busy server takes to say so (it answers well within 5 s).
+    EXPECT_GE(Net::kDefaultTimeouts.readMs, 5000);
+}
+
 TEST_F(NetRequestTest, AgainstTheRealServer) {
     blib::test::TempDir tmp;
     const std::string db = tmp.path() + "/server.db";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -9,6 +10,7 @@
 #include "game/progress/RecordCipher.h"
 #include "game/progress/SavePayload.h"
 #include "game/progress/UserData.h"
+#include "host/Settings.h"
 #include "tests/progress/TempDataDir.h"
 
 using blib::Bytes;
@@ -77,13 +79,15 @@ TEST_F(UserDataTest, FirstRunGivesDefaultsAndWritesEveryScalar) {
     EXPECT_EQ(ud->getIsUnlockTheProps(), 1u);
     EXPECT_EQ(ud->getRecoverTime(), 0u);
     EXPECT_EQ(ud->getMaxScore(), 0u);
+    EXPECT_EQ(ud->getMusicVolume(), 100u);
+    EXPECT_EQ(ud->getSoundVolume(), 100u);
     for (unsigned i = 0; i < 3; ++i) EXPECT_FALSE(ud->getLockStates(i));
 
-    // Exactly the 23 scalar records; the structured ones wait for their first change.
+    // Exactly the 26 scalar records; the structured ones wait for their first change.
     std::set<std::string> names;
     for (size_t i = 0; i < UserData::kScalarCount; ++i)
         names.insert(okname(UserData::keyName(UserData::Key(i))));
-    ASSERT_EQ(names.size(), 23u);
+    ASSERT_EQ(names.size(), 26u);
     auto kept = store()->names();
     EXPECT_EQ(std::set<std::string>(kept.begin(), kept.end()), names);
     for (size_t i = 0; i < UserData::kScalarCount; ++i) {
@@ -102,8 +106,12 @@ TEST_F(UserDataTest, SettersWriteThroughAndSurviveAReload) {
     ud->setStageStars(3, 2);
     ud->setStageScore(3, 9999);
     ud->setLockStates(1, true);
+    ud->setMusicVolume(35);
+    ud->setSoundVolume(0);
     ud = fresh();
     EXPECT_EQ(ud->getCoin(), 1234u);
+    EXPECT_EQ(ud->getMusicVolume(), 35u);
+    EXPECT_EQ(ud->getSoundVolume(), 0u);
     EXPECT_EQ(ud->getLastSignTime(), 20000u);
     EXPECT_EQ(ud->getStageStars(3), 2u);
     EXPECT_EQ(ud->getStageScore(3), 9999u);
@@ -203,7 +211,7 @@ TEST_F(UserDataTest, StageEntriesAndItems) {
     ud->setItemCnt(UserData::ItemType(6), 9);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(ud->getItemCnt(UserData::ItemType(i)), i == UserData::Bomb ? 4u : 0u);
-    EXPECT_EQ(store()->names().size(), 26u);
+    EXPECT_EQ(store()->names().size(), UserData::kScalarCount + 3);
     EXPECT_EQ(fresh()->getBombCount(), 4u);
 }
 
@@ -241,7 +249,44 @@ TEST_F(UserDataTest, SaveAllRewritesEveryRecordInOneTransaction) {
     store()->remove(okname("Coin"));
     store()->remove(okname(UserData::kLockStatesRecord));
     ud->saveAll();
-    EXPECT_EQ(store()->names().size(), 26u);
+    EXPECT_EQ(store()->names().size(), UserData::kScalarCount + 3);
     EXPECT_FALSE(store()->inTransaction());
     EXPECT_EQ(ud->load_<int>("Coin", -1), 100);
+}
+
+TEST_F(UserDataTest, RecordsThatAllFailToDecipherAreLeftAloneAndNothingIsSaved) {
+    UserData* ud = fresh();
+    ud->setCoin(777);
+    ud->setStageStars(3, 2);
+    std::map<std::string, Bytes> before;
+    for (const std::string& name : store()->names()) store()->get(name, before[name]);
+
+    // Another build's store seeds: the names still match, no record deciphers.
+    auto& seeds = blib::host::Settings::current().store.seeds;
+    const auto kept = seeds;
+    seeds[0] ^= 0x5a5a5a5au;
+    ud = fresh();
+    EXPECT_TRUE(ud->recordsUnreadable());
+    EXPECT_EQ(ud->getCoin(), 100u) << "the game plays on its defaults";
+    ud->setCoin(5);
+    ud->saveAll();
+    std::map<std::string, Bytes> after;
+    for (const std::string& name : store()->names()) store()->get(name, after[name]);
+    EXPECT_EQ(after, before) << "no default and no later change was written over the records";
+
+    seeds = kept;
+    ud = fresh();
+    EXPECT_FALSE(ud->recordsUnreadable());
+    EXPECT_EQ(ud->getCoin(), 777u);
+    EXPECT_EQ(ud->getStageStars(3), 2u);
+}
+
+TEST_F(UserDataTest, OneDamagedRecordAmongGoodOnesIsStillReplacedByItsDefault) {
+    UserData* ud = fresh();
+    ud->setCoin(777);
+    store()->set(okname("Sound"), Bytes{1, 2, 3});
+    ud = fresh();
+    EXPECT_FALSE(ud->recordsUnreadable());
+    EXPECT_EQ(ud->getCoin(), 777u);
+    EXPECT_EQ(ud->load_<int>("Sound", -1), 1);
 }

@@ -48,7 +48,8 @@ protected:
         blib::Clock::setMode(blib::Clock::Mode::Virtual);
         director = blib::Director::getInstance();
         setUpView();
-        director->setDesignResolutionSize(640, 960);
+        const blib::Size design = designSize();
+        director->setDesignResolutionSize(design.width, design.height);
         scene = blib::Scene::create();
         director->runWithScene(scene);
         frames(1);
@@ -83,6 +84,7 @@ protected:
     virtual void setUpServices() {}
     virtual void tearDownServices() {}
     virtual void setUpView() { director->setView(&nullView); }
+    virtual blib::Size designSize() const { return {640, 960}; }
     virtual void tearDownView() {}
     virtual void frames(int n) {
         for (int i = 0; i < n; ++i) director->drawFrame(1.0 / 60.0);
@@ -163,10 +165,11 @@ protected:
     static constexpr uint8_t kLight[3] = {140, 200, 235};
 
     virtual const char* shotFolder() const = 0;
+    virtual blib::Size frameSize() const { return blib::Size(W, H); }
     void setUpView() override {
         blib::SdlViewOptions o;
         o.headless = true;
-        o.frameSize = blib::Size(W, H);
+        o.frameSize = frameSize();
         view = blib::SdlView::create(o);
         ASSERT_TRUE(view) << blib::SdlView::lastError();
         this->director->setView(view.get());

@@ -170,12 +170,21 @@ def copy_sources(m, source_root, out):
 
 
 def make_sounds(m, out, jobs):
+    import tempfile
     import sounds
-    for tool in ("sox", "lame"):
+    for tool in ("sox", "lame", "fluidsynth"):
         if shutil.which(tool) is None:
             sys.exit(f"assetgen: {tool} is missing; install the Debian package {tool}")
-    with ThreadPoolExecutor(jobs) as ex:
-        list(ex.map(lambda s: sounds.make(s, os.path.join(out, s["name"] + ".mp3")), m["sounds"]))
+    # The pieces of music take longest: they start first.
+    order = sorted(m["sounds"], key=lambda s: s["kind"] != "music")
+    with tempfile.TemporaryDirectory() as tmp, ThreadPoolExecutor(jobs) as ex:
+        music = [ex.submit(sounds.make, s, os.path.join(out, s["name"] + ".mp3")) for s in order
+                 if s["kind"] == "music"]
+        layers = sounds.render_gm_layers(m["sounds"], tmp)
+        effects = [ex.submit(sounds.make, s, os.path.join(out, s["name"] + ".mp3"), layers.get(s["name"]))
+                   for s in order if s["kind"] != "music"]
+        for f in music + effects:
+            f.result()
 
 
 def contact_sheet(m, frames, regions, path):

@@ -479,7 +479,7 @@ def piece(prm):
         p.rrect(0, 0, w, h, 0, fill=(20, 14, 40, 255))
         p.rrect(0, 0, w, 13, 0, fill=(255, 210, 63, 255))
     elif v == "tip_bg":
-        p.rrect(2, 2, w - 2, h - 2, 31, fill=(40, 30, 60, 225), outline=(255, 255, 255, 230), width=3)
+        p.rrect(2, 2, w - 2, h - 2, 31, fill=(40, 30, 60, prm.get("alpha", 225)), outline=(255, 255, 255, 230), width=3)
     elif v == "star_row":
         p.rrect(4, 10, w - 4, h - 4, 28, fill=(59, 42, 85, 200), outline=PALETTE["brown"], width=4)
     elif v == "stamp":

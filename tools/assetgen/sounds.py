@@ -1,15 +1,17 @@
-"""Sound effects and music loops, synthesised with sox and encoded with lame.
+"""Sound effects and music, encoded with lame.
 
-sox runs with -R (repeatable noise and dither) so the same manifest gives the same bytes.
+Effects are sox synthesis, General MIDI instruments played by FluidSynth (an entry's "gm" notes), or both
+mixed; music is rendered from the scores in music/. sox runs with -R (repeatable noise and dither) and the
+renderer's settings are pinned, so the same manifest gives the same bytes.
 """
+import math
 import os
-import random
+import re
 import subprocess
 import tempfile
 
 RATE = 44100
 SFX_PEAK_DB = -3
-MUSIC_PEAK_DB = -9
 
 
 def _sox(args, out):
@@ -32,9 +34,15 @@ def _chain(parts):
     return args
 
 
+# Steps of the major scale in semitones: the clear pops of a combo climb it, the eighth an octave up.
+COMBO_STEPS = [0, 2, 4, 5, 7, 9, 11, 12]
+
+
 def sfx_args(s):
     p = s["preset"]
     ms = s.get("ms")
+    if "combo" in s:
+        s = dict(s, freq=s["freq"] * 2 ** (COMBO_STEPS[s["combo"] - 1] / 12))
     if p == "click":
         return ["synth", "0.045", "sine", "1500-900", "fade", "q", "0.002", "0.045", "0.035"]
     if p == "pop":
@@ -94,62 +102,176 @@ def sfx_args(s):
     raise ValueError(f"unknown sound preset {p!r}")
 
 
-def freq(midi):
-    return 440.0 * 2 ** ((midi - 69) / 12)
+SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"  # Debian's fluid-soundfont-gm, named, not the default link
+MUSIC_LUFS = -18.0
+MUSIC_CEILING_DB = -1.0
+TAIL = 4.0  # seconds the last notes and the reverb ring past the loop's end; they fold onto its start
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Every renderer setting that could change a sample is given, so that one machine always writes the same bytes:
+# the sample clock drives the MIDI player, one thread, the whole soundfont loaded up front, float output
+# (no dither noise).
+FLUIDSYNTH = ["fluidsynth", "-q", "-n", "-i", "-r", str(RATE), "-g", "0.4",
+              "-o", "synth.cpu-cores=1", "-o", "player.timing-source=sample", "-o", "synth.dynamic-sample-loading=0",
+              "-o", "synth.polyphony=256", "-T", "raw", "-O", "float"]
 
 
-MOODS = {
-    # chord roots (midi) and qualities per bar; melody instrument
-    "cheerful": {"chords": [(60, "maj"), (67, "maj"), (69, "min"), (65, "maj")], "lead": "pluck", "step": 0.5},
-    "calm": {"chords": [(65, "maj"), (60, "maj"), (62, "min"), (58, "maj")], "lead": "sine", "step": 1.0},
-    "lively": {"chords": [(69, "min"), (65, "maj"), (60, "maj"), (67, "maj")], "lead": "pluck", "step": 0.5},
-}
-
-
-def music_parts(s):
-    """Three voices (lead, bass, pad) of a loop whose length is exactly `bars` bars of four beats."""
-    mood = MOODS[s["mood"]]
-    beat = 60.0 / s["bpm"]
-    rnd = random.Random(s["name"])
-    lead, bass, pad = [], [], []
-    for bar in range(s["bars"]):
-        root, q = mood["chords"][bar % len(mood["chords"])]
-        third = 4 if q == "maj" else 3
-        tones = [root, root + third, root + 7, root + 12]
-        step = mood["step"]
-        t = 0.0
-        while t < 4 - 1e-9:
-            d = step * beat
-            if rnd.random() < 0.18 and bar % 4 != 3:
-                lead.append(["synth", f"{d:.4f}", "sine", "0", "vol", "0"])
-            else:
-                n = rnd.choice(tones) + (12 if s["mood"] != "calm" else 0)
-                lead.append(_tone(d, mood["lead"], f"{freq(n):.2f}", 0.006, d * 0.7))
-            t += step
-        for k in range(2):
-            d = 2 * beat
-            bass.append(_tone(d, "sine", f"{freq(root - 24 + (7 if k else 0)):.2f}", 0.01, d * 0.5))
-        d = 4 * beat
-        pad.append(["synth", f"{d:.4f}", "triangle", f"{freq(tones[0] - 12):.2f}", "triangle",
-                    f"{freq(tones[1] - 12):.2f}", "triangle", f"{freq(tones[2] - 12):.2f}",
-                    "fade", "q", f"{d * 0.25:.4f}", f"{d:.4f}", f"{d * 0.3:.4f}"])
-    return [_chain(lead), _chain(bass), _chain(pad)]
-
-
-def make(s, out_mp3):
-    with tempfile.TemporaryDirectory() as tmp:
-        wav = os.path.join(tmp, "out.wav")
-        if s["kind"] == "music":
-            voices = []
-            for i, (args, vol) in enumerate(zip(music_parts(s), ("0.9", "0.7", "0.35"))):
-                v = os.path.join(tmp, f"v{i}.wav")
-                _sox(args + ["vol", vol], v)
-                voices.append(v)
-            subprocess.run(["sox", "-R", "-D", "-m"] + voices + [wav, "gain", "-n", str(MUSIC_PEAK_DB)], check=True,
-                           stderr=subprocess.PIPE)
+def render_midi(mid, out_f32, seconds):
+    """Stereo 32-bit float samples of the MIDI file, exactly `seconds` long (silence pads a short render)."""
+    subprocess.run(FLUIDSYNTH + ["-R", "1", "-C", "1", "-F", out_f32, SOUNDFONT, mid], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    frames = round(seconds * RATE)
+    have = os.path.getsize(out_f32) // 8
+    with open(out_f32, "r+b") as f:
+        if have >= frames:
+            f.truncate(frames * 8)
         else:
-            raw = os.path.join(tmp, "raw.wav")
-            _sox(sfx_args(s), raw)
-            subprocess.run(["sox", "-R", "-D", raw, wav, "gain", "-n", str(SFX_PEAK_DB)], check=True,
-                           stderr=subprocess.PIPE)
+            f.seek(0, 2)
+            f.write(bytes((frames - have) * 8))
+
+
+def _f32(path):
+    return ["-t", "f32", "-r", str(RATE), "-c", "2", path]
+
+
+def render_score(s, tmp):
+    """The piece as a float file whose end runs on into its start: the tail that rings past the loop's end is
+    mixed onto the first seconds, as it would sound when the loop comes round."""
+    import midi
+    import score
+    path = os.path.join(HERE, s["score"])
+    with open(path, encoding="utf-8") as f:
+        sc = score.parse(f.read(), s["name"])
+    ev, end = score.events(sc)
+    tempo_us = round(60_000_000 / sc.tempo)
+    loop = end / midi.PPQ * tempo_us / 1e6
+    mid = os.path.join(tmp, "piece.mid")
+    midi.write(mid, ev, tempo_us, end + round(TAIL * 1e6 / tempo_us * midi.PPQ))
+    whole = os.path.join(tmp, "whole.f32")
+    render_midi(mid, whole, loop + TAIL)
+    frames = round(loop * RATE)
+    body, tail, folded = (os.path.join(tmp, n) for n in ("body.f32", "tail.f32", "loop.f32"))
+    sox = ["sox", "-R", "-D"]
+    subprocess.run(sox + _f32(whole) + _f32(body) + ["trim", "0", f"{frames}s"], check=True)
+    subprocess.run(sox + _f32(whole) + _f32(tail) + ["trim", f"{frames}s"], check=True)
+    subprocess.run(sox + ["-m", "-v", "1"] + _f32(body) + ["-v", "1"] + _f32(tail) + _f32(folded), check=True)
+    return folded
+
+
+def _peak(path):
+    stat = subprocess.run(["sox", path, "-n", "stat"], capture_output=True, text=True, check=True).stderr
+    return max(abs(float(re.search(r"Maximum amplitude:\s+(-?[\d.]+)", stat).group(1))),
+               abs(float(re.search(r"Minimum amplitude:\s+(-?[\d.]+)", stat).group(1))))
+
+
+def _encode_music(probe, gain, wav, out_mp3):
+    subprocess.run(["sox", "-R", "-D", probe, "-b", "16", wav, "gain", f"{gain:.3f}"], check=True)
+    # Joint stereo at lame's fast quality: three long pieces would otherwise add most of the asset build's time.
+    subprocess.run(["lame", "--quiet", "-b", "128", "-m", "j", "-q", "7", wav, out_mp3], check=True)
+
+
+def music_mp3(s, tmp, out_mp3):
+    """The loop at MUSIC_LUFS as the player hears it: the encoder takes some loudness off (about 0.4 dB at
+    128 kbit/s), so the level is measured again on the MP3 and set once more when it strayed."""
+    import loudness
+    folded = render_score(s, tmp)
+    probe = os.path.join(tmp, "probe.wav")
+    subprocess.run(["sox", "-R", "-D"] + _f32(folded) + ["-e", "floating-point", "-b", "32", probe], check=True)
+    gain = MUSIC_LUFS - loudness.integrated(probe)
+    wav = os.path.join(tmp, "music.wav")
+    _encode_music(probe, gain, wav, out_mp3)
+    off = MUSIC_LUFS - loudness.integrated(out_mp3)
+    if abs(off) > 0.1:
+        gain += off
+        _encode_music(probe, gain, wav, out_mp3)
+    peak = _peak(wav)
+    if peak > 10 ** (MUSIC_CEILING_DB / 20):
+        raise RuntimeError(f"{s['name']}: {gain:.1f} dB of gain to reach {MUSIC_LUFS} LUFS clips it (peak "
+                           f"{20 * math.log10(peak):.1f} dBFS); soften its loudest part in the score")
+
+
+SLOT = 1.5  # seconds between the effects' notes in the one render they share; longer than any effect
+
+
+def _key(freq):
+    return round(69 + 12 * math.log2(freq / 440))
+
+
+def _gm_notes(s):
+    """An effect's instrument notes, [program or "drums", key or "pop", velocity, start ms, length ms]; "pop"
+    is the key nearest the effect's (combo-raised) pop frequency, "pop+4" a major third above it."""
+    f = s["freq"] * 2 ** (COMBO_STEPS[s["combo"] - 1] / 12) if "combo" in s else s.get("freq", 440)
+    for program, key, velocity, start, length in s["gm"]:
+        if isinstance(key, str):
+            base, _, up = key.partition("+")
+            key = _key(f) + (int(up) if up else 0)
+        yield program, key, velocity, start, length
+
+
+def render_gm_layers(sounds, tmp):
+    """The instrument layer of every effect that has one, from a single FluidSynth run (the soundfont loads
+    once): each effect's notes sit in a slot of their own, dry, and are cut out again. {name: wav path}."""
+    import midi
+    layered = [s for s in sounds if s["kind"] == "sfx" and "gm" in s]
+    if not layered:
+        return {}
+    channels, events = {}, []
+    for i, s in enumerate(layered):
+        for program, key, velocity, start, length in _gm_notes(s):
+            if program == "drums":
+                ch = 9
+            else:
+                if program not in channels:
+                    channels[program] = next(c for c in range(16) if c != 9 and c not in channels.values())
+                    events.append(midi.program(channels[program], program))
+                ch = channels[program]
+            tick = round((i * SLOT + start / 1000) * 2 * midi.PPQ)  # 120 beats a minute: a beat is 0.5 s
+            events.extend(midi.note(tick, round(length / 1000 * 2 * midi.PPQ), ch, key, velocity))
+    mid, whole = os.path.join(tmp, "effects.mid"), os.path.join(tmp, "effects.f32")
+    midi.write(mid, events, 500_000, round(len(layered) * SLOT * 2 * midi.PPQ))
+    # Dry: no reverb or chorus, so that no effect rings into the next one's slot.
+    subprocess.run(FLUIDSYNTH + ["-R", "0", "-C", "0", "-F", whole, SOUNDFONT, mid], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    out = {}
+    for i, s in enumerate(layered):
+        wav = os.path.join(tmp, s["name"] + ".gm.wav")
+        ms = s.get("ms") or 350
+        subprocess.run(["sox", "-R", "-D"] + _f32(whole) + ["-e", "floating-point", "-b", "32", wav,
+                        "remix", "1,2", "trim", f"{round(i * SLOT * RATE)}s", f"{round(ms / 1000 * RATE)}s"],
+                       check=True)
+        out[s["name"]] = wav
+    return out
+
+
+def sfx_wav(s, tmp, wav, gm_layer=None):
+    """The effect at SFX_PEAK_DB: the synthesised layer, the instrument layer or both mixed, then a soft
+    start and a fade to its end so that a cut-off note never clicks."""
+    layers = []
+    if "preset" in s:
+        synth = os.path.join(tmp, "synth.wav")
+        _sox(sfx_args(s), synth)
+        layers.append((synth, s.get("synth_level", 1.0)))
+    if gm_layer:
+        layers.append((gm_layer, s.get("gm_level", 1.0)))
+    raw = os.path.join(tmp, "raw.wav")
+    if len(layers) == 1:
+        subprocess.run(["sox", "-R", "-D", layers[0][0], "-e", "floating-point", "-b", "32", raw], check=True)
+    else:
+        mix = []
+        for path, level in layers:
+            mix += ["-v", str(level), path]
+        subprocess.run(["sox", "-R", "-D", "-m"] + mix + ["-c", "1", "-e", "floating-point", "-b", "32", raw],
+                       check=True)
+    length = float(subprocess.run(["soxi", "-D", raw], capture_output=True, text=True, check=True).stdout)
+    subprocess.run(["sox", "-R", "-D", raw, "-b", "16", wav, "fade", "q", "0.003", f"{length:.4f}",
+                    f"{length * 0.45:.4f}", "gain", "-n", str(SFX_PEAK_DB)], check=True, stderr=subprocess.PIPE)
+
+
+def make(s, out_mp3, gm_layer=None):
+    with tempfile.TemporaryDirectory() as tmp:
+        if s["kind"] == "music":
+            music_mp3(s, tmp, out_mp3)
+            return
+        wav = os.path.join(tmp, "out.wav")
+        sfx_wav(s, tmp, wav, gm_layer)
         subprocess.run(["lame", "--quiet", "-b", "128", "-m", "m", wav, out_mp3], check=True)

@@ -11,9 +11,12 @@
 #include "tools/sim/SimRunner.h"
 
 namespace {
+constexpr const char* kUsage =
+    "usage: blib-sim --stage N --runs R --seed S [--bot greedy|random] [--resources DIR]\n"
+    "  plays stage N R times headless with a bot and prints one JSON line\n";
+
 int usage(const char* why) {
-    std::fprintf(stderr, "blib-sim: %s\nusage: blib-sim --stage N --runs R --seed S [--bot greedy|random] "
-                         "[--resources DIR]\n", why);
+    std::fprintf(stderr, "blib-sim: %s\n%s", why, kUsage);
     return 2;
 }
 
@@ -31,6 +34,14 @@ int main(int argc, char** argv) {
     std::string resources = BLIB_DEFAULT_RESOURCES;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("blib-sim %s\n", BLIB_VERSION);
+            return 0;
+        }
         if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
         const char* value = argv[++i];
         if (arg == "--stage") {

@@ -125,6 +125,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage(2);
     if (args[0] == "--help" || args[0] == "-h") return usage(0);
+    if (args[0] == "--version") {
+        std::printf("blib-stagec %s\n", BLIB_VERSION);
+        return 0;
+    }
     if (args[0] == "--dump") return args.size() == 2 ? dump(args[1]) : usage(2);
 
     std::vector<std::string> sources;

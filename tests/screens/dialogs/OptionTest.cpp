@@ -4,6 +4,7 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/CheckBox.h"
 #include "game/app/PageOption.h"
+#include "game/app/PageOptionSlider.h"
 #include "game/app/PageQuitGame.h"
 #include "tests/screens/dialogs/DialogsFixture.h"
 
@@ -153,4 +154,50 @@ TEST_F(OptionTest, ASecondTapOnTheOptionsButtonFoldsThePanel) {
     frames(20);
     EXPECT_EQ(PageOption::s_instance, nullptr);
     EXPECT_EQ(button->getChildrenCount(), 0u);
+}
+
+// The sliders beside the switches: a drag changes the level as it goes and stores it when it lifts,
+// without folding the panel; a new panel shows what was stored.
+TEST_F(OptionTest, VolumeSlidersFollowTheDragAndAreKept) {
+    PageOption* panel = openPanel();
+    PageOptionSlider* music = panel->getMusicSlider();
+    PageOptionSlider* sound = panel->getSoundSlider();
+    ASSERT_TRUE(music && sound);
+    EXPECT_EQ(music->getPercent(), 100u);
+    const blib::Size size = music->getContentSize();
+    auto at = [](PageOptionSlider* s, float x) { return s->convertToWorldSpace({x, s->getContentSize().height / 2}); };
+    auto* d = director->getEventDispatcher();
+
+    d->dispatchTouchBegan(1, at(music, 0));
+    frames(1);
+    EXPECT_EQ(Audio::getInstance()->getMusicVolume(), 0u) << "heard while dragging";
+    EXPECT_EQ(data()->getMusicVolume(), 100u) << "stored only when the finger lifts";
+    d->dispatchTouchMoved(1, at(music, size.width + 60));
+    EXPECT_EQ(music->getPercent(), 100u) << "past the end is full";
+    d->dispatchTouchMoved(1, at(music, size.width / 2));
+    d->dispatchTouchEnded(1, at(music, size.width / 2));
+    frames(30);
+    EXPECT_EQ(music->getPercent(), 50u);
+    EXPECT_EQ(data()->getMusicVolume(), 50u);
+    EXPECT_EQ(Audio::getInstance()->getMusicVolume(), 50u);
+    EXPECT_EQ(PageOption::s_instance, panel) << "a drag is no touch outside";
+    EXPECT_EQ(soundsStarted(), 0u) << "the music's level needs no click";
+
+    // A drag that ends off the track still sets the level it ended on; the click lets it be heard.
+    d->dispatchTouchBegan(1, at(sound, size.width / 2));
+    d->dispatchTouchEnded(1, at(sound, -200));
+    frames(1);
+    EXPECT_EQ(data()->getSoundVolume(), 0u);
+    EXPECT_EQ(Audio::getInstance()->getSoundVolume(), 0u);
+    EXPECT_EQ(soundsStarted(), 1u);
+    EXPECT_EQ(PageOption::s_instance, panel);
+
+    PageOption::toggleOn(button);
+    frames(20);
+    ASSERT_EQ(PageOption::s_instance, nullptr);
+    UserData::destory_instance();
+    UserData::create_instance()->loadAll();
+    PageOption* again = openPanel();
+    EXPECT_EQ(again->getMusicSlider()->getPercent(), 50u);
+    EXPECT_EQ(again->getSoundSlider()->getPercent(), 0u);
 }

@@ -98,6 +98,23 @@ TEST_F(ShareTest, TheSignPageSharePaysTheDailyBonusOnce) {
     EXPECT_EQ(data()->getCoin(), coins + 200);
 }
 
+TEST_F(ShareTest, ClosingAndReopeningTheSignPageTheSameDayPaysNoSecondBonus) {
+    const unsigned coins = data()->getCoin();
+    for (int visit = 0; visit < 3; ++visit) {
+        PageSign* page = Pages::getInstance()->open<PageSign>(PAGE_SIGN);
+        frames(2);
+        page->shareForWechatTimeLineMenuItemClick(page->getShareButton());
+        frames(2);
+        Pages::getInstance()->close(PAGE_SIGN);
+        frames(2);
+    }
+    EXPECT_EQ(data()->getCoin(), coins + 100);
+    // Nor after a restart: the day it was paid is kept.
+    UserData::create_instance()->loadAll();
+    EXPECT_FALSE(PageShared::payShareBonus());
+    EXPECT_EQ(data()->getCoin(), coins + 100);
+}
+
 TEST_F(ShareTest, OutcomesOfAShare) {
     const struct {
         C2DXResponseState state;

@@ -264,6 +264,38 @@ TEST_F(HomeTest, CountersFollowCoinAndLifeEvents) {
     EXPECT_EQ(home->getCoinLabel()->getString(), "1234");
 }
 
+// Counts as high as the save holds (a coupon can give any number) stay inside their counters.
+TEST_F(HomeTest, CountersOfAnySizeFitTheHud) {
+    user->setIsOnClickStage(0);
+    Home* home = showHome();
+    ASSERT_TRUE(home);
+    const blib::Size win = director->getVisibleSize();
+    auto box = [](const blib::Node* n) {
+        const blib::Size s = n->getContentSize();
+        const blib::Vec2 a = n->convertToWorldSpace({0, 0}), b = n->convertToWorldSpace({s.width, s.height});
+        return blib::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+    };
+    for (unsigned v : {5u, 900u, 123456u, 4294967295u}) {
+        user->setLifeCur(v);
+        user->setCoin(v);
+        Helper::fireEvent(EVT_LIVES_CHANGED);
+        Helper::fireEvent(EVT_COINS_CHANGED);
+        frames(2);
+        const blib::Rect life = box(home->getLifeCountLabel()), heart = box(home->getLifeCountLabel()->getParent());
+        const blib::Rect coins = box(home->getCoinLabel()), bar = box(home->getCoinLabel()->getParent());
+        EXPECT_GE(life.getMinX(), heart.getMinX() - 5) << v;
+        EXPECT_LE(life.getMaxX(), heart.getMaxX() + 5) << v;
+        EXPECT_GE(life.getMinX(), 0) << v;
+        EXPECT_GE(coins.getMinX(), bar.getMinX()) << v;
+        EXPECT_LE(coins.getMaxX(), bar.getMaxX()) << v;
+        EXPECT_LE(coins.getMaxX(), win.width) << v;
+        EXPECT_GT(coins.size.height, 16) << v << ": still readable";
+        EXPECT_GT(life.size.height, 16) << v << ": still readable";
+    }
+    EXPECT_EQ(home->getLifeCountLabel()->getString(), "999+");
+    EXPECT_EQ(home->getCoinLabel()->getString(), "4294967295");
+}
+
 TEST_F(HomeTest, StageClickNeedsALifeOrUnlimitedLives) {
     user->setIsOnClickStage(0);
     user->setCurStageIdx(3);

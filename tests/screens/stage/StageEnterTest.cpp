@@ -175,3 +175,14 @@ TEST_F(StageEnterTest, ATapOutsideTheUnlockPanelClosesItWithoutSpending) {
     EXPECT_TRUE(Pages::getInstance()->isOpened(PAGE_UNLOCK_ITEM));
     EXPECT_FALSE(data()->getLockStates(1));
 }
+
+TEST_F(StageEnterTest, AStageThatCannotBeBuiltCostsNoLife) {
+    // No stage record 777 was loaded: go closes the cloud over the map again, with no level.
+    PageStageEnter* page = open(777);
+    pressGo(page);
+    for (int i = 0; i < 600 && count("17:0") == 0; ++i) frames(1);
+    seconds(1);
+    EXPECT_NE(runningScene(), "battle");
+    EXPECT_EQ(data()->getLifeCur(), 5u);
+    EXPECT_EQ(count("14:0"), 0);
+}

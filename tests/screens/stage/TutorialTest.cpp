@@ -20,8 +20,8 @@ TEST_F(TutorialTest, EachStepShowsOnceAndOnlyAtItsPlaceInTheGame) {
         {1, UserData::Key::IsUseOfProps, 0, true},
         {1, UserData::Key::IsUseOfProps, 2, false},
         {4, UserData::Key::IsBuyProps, 9, true},
-        {5, UserData::Key::IsUnlockTheProps, 1, true},
-        {5, UserData::Key::IsUnlockTheProps, 0, false},
+        // The unlock step has no frontier of its own: the stage entry asks for it where an item is locked.
+        {5, UserData::Key::IsUnlockTheProps, 3, true},
     };
     for (const Case& c : cases) {
         data()->setValue(c.flag, 1);

@@ -97,3 +97,27 @@ TEST_F(UnlockStageTest, AGateAlreadyPassedShowsItsStarsAndOnlyCloses) {
     EXPECT_EQ(data()->getCoin(), 500u);
     EXPECT_FALSE(Pages::getInstance()->isOpened(PAGE_UNLOCK_STAGE));
 }
+
+TEST_F(UnlockStageTest, AGateWithNothingBehindItIsNotSoldAndTheFrontierStaysOnTheMap) {
+    s_pointProtos.pop_back();  // the gate at 3 is now the last point
+    struct Case {
+        const char* what;
+        unsigned starsOfStage3;
+    } cases[] = {{"short of stars, enough coins", 0}, {"enough stars", 1}};
+    for (const Case& c : cases) {
+        data()->setCurStageIdx(3);
+        data()->setCoin(100);
+        data()->setStageStars(1, 3);
+        data()->setStageStars(2, 2);
+        data()->setStageStars(3, c.starsOfStage3);
+        events.clear();
+        PageUnlockStage* page = open(3);
+        tapOn(page->getUnlockButton());
+        seconds(0.5f);
+        EXPECT_EQ(data()->getCoin(), 100u) << c.what;
+        EXPECT_EQ(data()->getCurStageIdx(), 3u) << c.what;
+        EXPECT_EQ(count("9:0"), 0) << c.what;
+        if (Pages::getInstance()->isOpened(PAGE_UNLOCK_STAGE)) Pages::getInstance()->close(PAGE_UNLOCK_STAGE);
+        seconds(0.5f);
+    }
+}
