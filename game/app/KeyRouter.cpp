@@ -393,6 +393,11 @@ void KeyRouter::pointerUsed() {
 
 void KeyRouter::update(float dt) {
     m_time += dt;
+    // Nothing to follow while neither the focus nor the level's keys are in use: a still screen costs nothing.
+    if (!m_visible && !(m_battle->isActive() && Battle::running())) {
+        if (m_ring && m_ring->isVisible()) drawRing();
+        return;
+    }
     const Scope s = scope();
     if (Battle* b = Battle::running(); b && b->isRunning() && levelHasKeys(s))
         m_battle->update(b, dt, m_shift);

@@ -19,6 +19,8 @@ public:
     void pointerUsed();
     void releaseAll() { m_aim.releaseAll(); }
     float angle() const { return m_aim.angle(); }
+    // The keys aimed last (not the mouse): the level is followed every frame.
+    bool isActive() const { return m_active; }
 
     // The steepest angles either side at which the level still accepts an aim (degrees from straight up).
     static float leftLimit();
