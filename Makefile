@@ -1,25 +1,34 @@
 # The two commands of the README: `make run` plays, `make test` passes the tests. Both install what is
-# missing first (scripts/install-deps is idempotent and fast when nothing is missing).
+# missing first (scripts/install-deps is idempotent and fast when nothing is missing). `make run` builds
+# only what a player needs (the game, its resources and the game server), so the window opens without
+# waiting for the test suite; `make test` builds everything.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DBLIB_WERROR=ON
 endif
+GAME_TARGETS = blib blib-server assets levels
 
-.PHONY: all deps build run test sanitize bench clean
+.PHONY: all deps configure game build run test sanitize bench install package clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+game: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(GAME_TARGETS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	$(BUILD)/blib --resources $(BUILD)/Resources $(ARGS)
+# The game starts its own game server (blib-server beside it) unless the settings name another one.
+run: game
+	$(BUILD)/blib $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -32,6 +41,16 @@ sanitize: deps
 
 bench: build
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x $$b ] && $$b; done
+
+# `make install PREFIX=DIR` installs the game like a desktop program; `make package` builds the .deb.
+PREFIX ?= /usr/local
+install: game
+	cmake --build $(BUILD) -j $(JOBS) --target desktop-icons
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: game
+	cmake --build $(BUILD) -j $(JOBS) --target desktop-icons
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-asan

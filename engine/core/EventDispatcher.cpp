@@ -77,6 +77,13 @@ size_t EventDispatcher::listenerCount() const {
                                              [](const EventListener* l) { return l->m_registered; }));
 }
 
+bool EventDispatcher::hasSwallowingTouchListener(const Node* node) const {
+    return std::any_of(m_listeners.begin(), m_listeners.end(), [node](const EventListener* l) {
+        return l->m_node == node && l->m_type == EventListener::Type::TouchOneByOne && canHear(l) &&
+               static_cast<const EventListenerTouchOneByOne*>(l)->isSwallowTouches();
+    });
+}
+
 void EventDispatcher::purge() {
     // Listeners are freed only when no dispatch is walking them.
     if (m_dispatching) return;
@@ -217,12 +224,14 @@ void EventDispatcher::endTouch(int id, Vec2 location, bool cancelled) {
 
 void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
     if (!m_enabled) return;
+    EventKeyboard event(key, pressed);
     ++m_dispatching;
     for (EventListener* l : ordered(EventListener::Type::Keyboard)) {
         if (!canHear(l)) continue;
         auto* k = static_cast<EventListenerKeyboard*>(l);
         auto& fn = pressed ? k->onKeyPressed : k->onKeyReleased;
-        if (fn) fn(key, nullptr);
+        if (fn) fn(key, &event);
+        if (event.isStopped()) break;
     }
     --m_dispatching;
     purge();

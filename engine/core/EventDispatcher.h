@@ -49,6 +49,8 @@ public:
     // The roots whose trees give scene-graph order, bottom first (the running scene, the notification node).
     void setSceneGraphRoots(std::function<std::vector<Node*>()> roots) { m_roots = std::move(roots); }
     size_t listenerCount() const;
+    // Whether a touch listener bound to `node` that can hear now swallows the touches it claims.
+    bool hasSwallowingTouchListener(const Node* node) const;
 
 private:
     std::vector<EventListener*> m_listeners;  // retained

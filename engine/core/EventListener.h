@@ -53,6 +53,7 @@ private:
     bool m_swallow = false;
 };
 
+// The second argument of both callbacks is the EventKeyboard being dispatched.
 class EventListenerKeyboard final : public EventListener {
 public:
     static EventListenerKeyboard* create();

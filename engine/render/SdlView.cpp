@@ -13,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/render/Ime.h"
+#include "engine/render/SdlGamepad.h"
 #include "engine/render/SdlRenderer.h"
 
 namespace blib {
@@ -100,6 +101,18 @@ KeyCode keyFor(SDL_Keycode sym) {
         case SDLK_RIGHT: return KeyCode::RIGHT;
         case SDLK_UP: return KeyCode::UP;
         case SDLK_DOWN: return KeyCode::DOWN;
+        case SDLK_TAB: return KeyCode::TAB;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return KeyCode::SHIFT;
+        case SDLK_PAGEUP: return KeyCode::PAGE_UP;
+        case SDLK_PAGEDOWN: return KeyCode::PAGE_DOWN;
+        case SDLK_F11: return KeyCode::F11;
+        default: break;
+    }
+    if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::NUM_0) + (sym - SDLK_0));
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::NUM_1) + (sym - SDLK_KP_1));
+    switch (sym) {
+        case SDLK_KP_0: return KeyCode::NUM_0;
         default: return KeyCode::NONE;
     }
 }
@@ -149,6 +162,10 @@ std::unique_ptr<SdlView> SdlView::create(const SdlViewOptions& options) {
         return nullptr;
     }
     view->m_renderer = std::make_unique<SdlRenderer>(view->m_sdlRenderer, w, h);
+    // Controllers are optional: without the subsystem the keyboard and the mouse still play. A hidden
+    // offscreen window never has the focus that SDL otherwise wants before it reports a controller.
+    if (options.headless) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) view->m_pads = std::make_unique<SdlGamepad>();
     if (!options.headless) {
         view->m_renderer->setKeepUnchangedFrames(true);
         SDL_StopTextInput();
@@ -165,6 +182,10 @@ std::unique_ptr<SdlView> SdlView::create(const SdlViewOptions& options) {
 SdlView::~SdlView() {
     if (!m_window) return;
     if (!m_headless) Ime::setKeyboardHook(nullptr);
+    if (m_pads) {
+        m_pads.reset();
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
     m_renderer.reset();
     if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
     SDL_DestroyWindow(m_window);
@@ -172,6 +193,8 @@ SdlView::~SdlView() {
 }
 
 Renderer* SdlView::getRenderer() { return m_renderer.get(); }
+
+size_t SdlView::padCount() const { return m_pads ? m_pads->count() : 0; }
 
 std::string SdlView::rendererName() const { return m_renderer ? m_renderer->name() : std::string(); }
 
@@ -197,6 +220,11 @@ void SdlView::setForeground(bool foreground) {
 
 bool SdlView::handleEvent(const SDL_Event& e) {
     auto point = [this](int x, int y) { return pixelToDesign(Vec2(static_cast<float>(x), static_cast<float>(y))); };
+    if (m_pads && m_pads->handleEvent(e, [](PadButton b, bool pressed) {
+            const KeyCode k = InputBindings::keyForPad(b);
+            if (k != KeyCode::NONE) events()->dispatchKey(k, pressed);
+        }))
+        return true;
     switch (e.type) {
         case SDL_QUIT: return false;
         case SDL_WINDOWEVENT:
@@ -231,6 +259,14 @@ bool SdlView::handleEvent(const SDL_Event& e) {
                 events()->dispatchTouchEnded(0, point(e.button.x, e.button.y));
             }
             break;
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const float lines = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+            MouseWheel wheel{point(x, y), lines};
+            events()->dispatchCustomEvent(MouseWheel::EVENT, &wheel);
+            break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) break;

@@ -13,6 +13,7 @@ union SDL_Event;
 
 namespace blib {
 
+class SdlGamepad;
 class SdlRenderer;
 
 struct SdlViewOptions {
@@ -27,7 +28,8 @@ struct SdlViewOptions {
 
 // The desktop view over SDL2: a window (or an offscreen surface), its renderer, and the platform's
 // input turned into the engine's: the left mouse button is touch 0 in design units, keys are KeyCodes
-// (Escape, and Backspace when no text field is focused, are the phone's back key), window state changes
+// (Escape, and Backspace when no text field is focused, are the phone's back key), game controllers'
+// buttons are the keys InputBindings binds them to, the wheel is a MouseWheel event, window state changes
 // go to the app-state handler, typed text to the focused text field.
 class SdlView final : public View {
 public:
@@ -55,6 +57,8 @@ public:
     // Whether present() waits for the display (a window on the OpenGL renderer, usually).
     bool isVsync() const { return m_vsync; }
     SdlRenderer* sdlRenderer() const { return m_renderer.get(); }
+    // The game controllers open now (0 without controller support).
+    size_t padCount() const;
 
 private:
     SdlView() = default;
@@ -63,6 +67,7 @@ private:
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_sdlRenderer = nullptr;
     std::unique_ptr<SdlRenderer> m_renderer;
+    std::unique_ptr<SdlGamepad> m_pads;  // null when SDL has no game controller support here
     Size m_frame;
     bool m_headless = false;
     bool m_vsync = false;

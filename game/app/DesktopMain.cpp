@@ -24,6 +24,7 @@
 #include "game/app/BubbleGallery.h"
 #include "game/app/DumpKeys.h"
 #include "game/app/GameApplication.h"
+#include "game/app/KeyRouter.h"
 #include "game/app/LaunchTimes.h"
 #include "game/app/NativeEntry.h"
 #include "game/app/ProbeScene.h"
@@ -46,7 +47,8 @@ constexpr const char* kUsage = R"(usage: blib [options]
   --screenshot FILE     write the last frame as PNG at exit
   --window WxH          frame size in pixels (default: 9:16 fitted to the display; headless 640x1136)
   --data-dir DIR        the writable folder (default $XDG_DATA_HOME/blib; or BLIB_DATA_DIR)
-  --resources DIR       where the game's resources are (default: Resources beside the binary)
+  --resources DIR       where the game's resources are (default: Resources beside the binary, else
+                        share/blib beside its bin folder)
   --settings FILE       the settings file (default: settings.json among the resources)
   --seed N              seeds the engine's random helper and lrand48
   --clock T             the device clock starts at T seconds since the epoch (headless)
@@ -157,6 +159,16 @@ std::string executableDir() {
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
+// Resources/ beside the binary (a build tree), else the installed share/blib beside bin/.
+std::string defaultResourceRoot() {
+    const std::filesystem::path exe = executableDir();
+    std::error_code ec;
+    if (std::filesystem::is_directory(exe / "Resources", ec)) return (exe / "Resources").string();
+    const std::filesystem::path installed = exe.parent_path() / "share" / "blib";
+    if (std::filesystem::is_directory(installed, ec)) return installed.string();
+    return (exe / "Resources").string();
+}
+
 std::string writableDir(const Options& o) {
     if (!o.dataDir.empty()) return o.dataDir;
     if (const char* env = std::getenv("BLIB_DATA_DIR"); env && *env) return env;
@@ -223,7 +235,7 @@ int desktopMain(int argc, char** argv) {
         }
     }
 
-    const std::string resourceRoot = o.resources.empty() ? executableDir() + "/Resources" : o.resources;
+    const std::string resourceRoot = o.resources.empty() ? defaultResourceRoot() : o.resources;
     if (const std::string problem = ResourceCheck::check(resourceRoot); !problem.empty()) {
         std::fprintf(stderr, "blib: %s\n", problem.c_str());
         return 2;
@@ -312,6 +324,7 @@ int desktopMain(int argc, char** argv) {
                 app->applicationDidEnterBackground();
         });
     if (!app->applicationDidFinishLaunching()) return 1;
+    KeyRouter::install();
     if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
     // --level N: straight into a stage, as its entry dialog's "go" would take the player there.
     if (o.level) {
@@ -370,6 +383,7 @@ int desktopMain(int argc, char** argv) {
         std::fprintf(stderr, "blib: could not write the screenshot %s\n", o.screenshot.c_str());
         code = code ? code : 1;
     }
+    KeyRouter::uninstall();
     Director::destroyInstance();
     HttpClient::destroyInstance();
     AudioEngine::end();

@@ -10,6 +10,7 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/CheckBox.h"
 #include "game/app/Audio.h"
+#include "game/app/PageControls.h"
 #include "game/app/PageOptionSlider.h"
 #include "game/progress/UserData.h"
 #include "game/ui/Helper.h"
@@ -58,6 +59,9 @@ bool PageOption::init() {
     }
     addSliders();
     syncSwitches();
+    // The controls panel's button sits inside the fan and grows and folds with its background.
+    m_background->setCascadeOpacityEnabled(true);
+    Helper::addButton(m_background, "bt_opt_keys", [](blib::Ref*) { PageControls::open(); }, {56, 58})->setScale(0.5f);
     return true;
 }
 

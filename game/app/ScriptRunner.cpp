@@ -11,6 +11,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/InputBindings.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "game/app/Dump.h"
@@ -23,18 +24,6 @@ constexpr double kTimeEpsilon = 1e-6;
 // The longest a line may hold the script: a day of game time is five million frames already.
 constexpr double kMaxWait = 86400;
 constexpr int kScriptTouchId = 0;
-
-const std::map<std::string, KeyCode>& keyNames() {
-    static const std::map<std::string, KeyCode> names = [] {
-        std::map<std::string, KeyCode> m{{"back", KeyCode::BACK},   {"escape", KeyCode::ESCAPE},
-                                         {"space", KeyCode::SPACE}, {"enter", KeyCode::ENTER},
-                                         {"menu", KeyCode::MENU},   {"backspace", KeyCode::BACKSPACE}};
-        for (int i = 0; i < 26; ++i)
-            m[std::string(1, static_cast<char>('a' + i))] = static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i);
-        return m;
-    }();
-    return names;
-}
 
 bool isNumber(const std::string& s, double* out = nullptr) {
     if (s.empty()) return false;
@@ -147,8 +136,13 @@ bool ScriptRunner::check(const Line& l, std::string& why) const {
         return numbers(1, 3);
     }
     if (v == "key") {
-        if (!count(1)) return false;
-        if (!keyNames().count(a[0])) return why = "unknown key '" + a[0] + "' (back, escape, space, enter, a-z)", false;
+        if (a.size() == 2 && a[0] != "down" && a[0] != "up") return why = "key takes NAME, or down or up and a NAME", false;
+        if (a.size() != 1 && !count(2)) return false;
+        if (blib::InputBindings::keyFromName(a.back()) == KeyCode::NONE)
+            return why = "unknown key '" + a.back() +
+                         "' (back, escape, space, enter, tab, left, right, up, down, pageup, pagedown, f11, shift, "
+                         "a letter or a digit)",
+                   false;
         return true;
     }
     if (v == "type") {
@@ -232,9 +226,9 @@ void ScriptRunner::run(const Line& l) {
         else if (a[0] == "move") events()->dispatchTouchMoved(kScriptTouchId, p);
         else events()->dispatchTouchEnded(kScriptTouchId, p);
     } else if (v == "key") {
-        const KeyCode key = keyNames().at(a[0]);
-        events()->dispatchKey(key, true);
-        events()->dispatchKey(key, false);
+        const KeyCode key = blib::InputBindings::keyFromName(a.back());
+        if (a.size() == 1 || a[0] == "down") events()->dispatchKey(key, true);
+        if (a.size() == 1 || a[0] == "up") events()->dispatchKey(key, false);
     } else if (v == "type") {
         std::string text = join(a, 0, a.size());
         events()->dispatchCustomEvent("blib_text_input", &text);

@@ -5,6 +5,7 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/CheckBox.h"
 #include "game/app/Audio.h"
+#include "game/app/PageControls.h"
 #include "game/battle/Battle.h"
 #include "game/board/Stage.h"
 #include "game/progress/UserData.h"
@@ -62,6 +63,7 @@ bool PagePause::init() {
     m_sound->setPosition(110, 80 - hh);
     m_sound->addEventListener([this](blib::Ref* s, blib::CheckBox::EventType) { onClickSound(s); });
     m_panel->addChild(m_sound);
+    Helper::addButton(m_panel, "bt_opt_keys", [](blib::Ref*) { PageControls::open(); }, {0, 80 - hh});
     return true;
 }
 

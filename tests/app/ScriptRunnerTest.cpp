@@ -45,7 +45,11 @@ TEST(ScriptRunnerTest, BadLinesAreNamedByNumber) {
         {"wait 1\nfly 2\n", "s.txt:2: unknown command 'fly'"},
         {"tap 1\n", "s.txt:1: tap takes 2 arguments, got 1"},
         {"# comment\n\ntap x 2\n", "s.txt:3: 'x' is not a number"},
-        {"key hyperspace\n", "s.txt:1: unknown key 'hyperspace' (back, escape, space, enter, a-z)"},
+        {"key hyperspace\n", "s.txt:1: unknown key 'hyperspace' (back, escape, space, enter, tab, left, right, up, "
+                              "down, pageup, pagedown, f11, shift, a letter or a digit)"},
+        {"key hold left\n", "s.txt:1: key takes NAME, or down or up and a NAME"},
+        {"key down pageup\nkey up f13\n", "s.txt:2: unknown key 'f13' (back, escape, space, enter, tab, left, right, "
+                                         "up, down, pageup, pagedown, f11, shift, a letter or a digit)"},
         {"expect a ~ 1\n", "s.txt:1: unknown comparison '~' (== != < <= > >= contains)"},
         {"until a == 1\n", "s.txt:1: until needs PATH OP VALUE SECONDS"},
         {"clock 5\n", "s.txt:1: clock needs a signed number of seconds, like +3600"},

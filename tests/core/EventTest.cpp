@@ -149,3 +149,36 @@ TEST_F(EventTest, SwitchingDispatchOffDropsTouchesAndCancelsClaims) {
     tap();
     EXPECT_EQ(heard.size(), 3u);
 }
+
+TEST_F(EventTest, AKeyListenerThatStopsTheKeyIsTheLastToHearIt) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    auto keys = [this](const std::string& name, bool stop) {
+        auto* l = EventListenerKeyboard::create();
+        l->onKeyPressed = [=, this](KeyCode k, void* e) {
+            heard.push_back(name);
+            auto* event = static_cast<EventKeyboard*>(e);
+            EXPECT_EQ(event->getKeyCode(), k);
+            if (stop && k == KeyCode::ENTER) event->stopPropagation();
+        };
+        return l;
+    };
+    events()->addEventListenerWithFixedPriority(keys("first", true), -1);
+    events()->addEventListenerWithSceneGraphPriority(keys("node", false), n);
+    events()->dispatchKey(KeyCode::ENTER, true);
+    events()->dispatchKey(KeyCode::SPACE, true);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "first", "node"}));
+}
+
+TEST_F(EventTest, SwallowingTouchListenersAreFoundByTheirNode) {
+    Node* veil = Node::create();
+    Node* open = Node::create();
+    scene->addChild(veil);
+    scene->addChild(open);
+    EventListenerTouchOneByOne* l = listen(veil, "veil", true, true);
+    listen(open, "open", true, false);
+    EXPECT_TRUE(events()->hasSwallowingTouchListener(veil));
+    EXPECT_FALSE(events()->hasSwallowingTouchListener(open));
+    l->setEnabled(false);
+    EXPECT_FALSE(events()->hasSwallowingTouchListener(veil));
+}

@@ -356,6 +356,14 @@ def _icon_into(p, v, cx, cy, s, prm=None):
         p.line([(cx + s * 0.25, cy), (cx - s * 0.25, cy)], "#FFFFFF", s * 0.14)
         p.line([(cx - s * 0.02, cy - s * 0.26), (cx - s * 0.28, cy), (cx - s * 0.02, cy + s * 0.26)], "#FFFFFF",
                s * 0.14)
+    elif v == "gamepad":
+        # the controls: a controller with its cross and two buttons
+        p.rrect(cx - s * 0.44, cy - s * 0.24, cx + s * 0.44, cy + s * 0.26, s * 0.2, fill="#FFFFFF", outline=OUTLINE,
+                width=max(1.5, s * 0.035))
+        p.line([(cx - s * 0.32, cy), (cx - s * 0.1, cy)], OUTLINE, s * 0.08)
+        p.line([(cx - s * 0.21, cy - s * 0.11), (cx - s * 0.21, cy + s * 0.11)], OUTLINE, s * 0.08)
+        p.ellipse(cx + s * 0.16, cy + s * 0.06, s * 0.06, fill="#E8503A")
+        p.ellipse(cx + s * 0.29, cy - s * 0.06, s * 0.06, fill="#5DBB2F")
     elif v == "info":
         p.text(cx, cy, "i", s * 0.8, "#FFFFFF", OUTLINE, 1.5)
     elif v == "more":
