@@ -342,9 +342,9 @@ TEST_F(StageTest, LauncherOperations) {
     EXPECT_TRUE(b->readyBlibs.empty());
     EXPECT_TRUE(b->waitBlibs.empty());
     EXPECT_EQ(b->getLeftWaitCnt(), 0);
+    // The second ready bubble never joined a layer: the model's reference is the one it hands out, so
+    // each bubble is released once here (through `extra`) and the first also by its layer.
     b.extra = out;
-    // The second ready bubble never joined a layer: it gained a reference it must give back.
-    out[1]->release();
     first->release();
 
     BLIB *front = reinterpret_cast<BLIB*>(1), *added = reinterpret_cast<BLIB*>(1);
