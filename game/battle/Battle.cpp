@@ -238,7 +238,10 @@ void Battle::buildPhysicsTable() {
     m_top = Helper::addNode(this, Vec2(0, H));
     blib::Sprite* bar = Helper::addSprite(m_top, "top_bar", Vec2(0, 0), Vec2(0, 0));
     bar->setTag(1);
-    addEdge(m_top, Vec2(0, 0), Vec2(W, 0), TAG_EDGE, 3, 3, 3);
+    // Shots (1) and the bonus phase's bubbles (4) bounce off the top edge; falling bubbles (2) never meet
+    // it: those of a board taller than the screen fall through it from the rows above, and one that met
+    // it on the way would stay on top of it for ever, with the level's end waiting for it.
+    addEdge(m_top, Vec2(0, 0), Vec2(W, 0), TAG_EDGE, 5, 5, 5);
     blib::Node* bottom = Helper::addNode(this, Vec2(0, 0));
     addEdge(bottom, Vec2(0, 0), Vec2(W, 0), TAG_EDGE, 3, 3, 0);
 

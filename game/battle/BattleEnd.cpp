@@ -34,7 +34,7 @@ using blib::Vec2;
 namespace {
 constexpr float kLaunchInterval = 0.1f;  // seconds between two bonus bubbles
 constexpr float kBinBurstDelay = 0.9f;   // a bubble thrown up from a bin bursts this long after
-constexpr uint32_t kBonusMask = 2;       // bins, walls, the top edge; never the board
+constexpr uint32_t kBonusMask = 2 | 4;   // bins and walls (2), the top edge (4); never the board
 constexpr int kLeaderboard = 10;
 
 void play(const char* file) {
