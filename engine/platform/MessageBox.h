@@ -4,9 +4,10 @@
 
 namespace blib {
 
-// A modal question to the player with a few buttons (the desktop stand-in for the phone's system
-// dialogs). Returns the index of the button chosen, or -1 when the box was closed without a choice.
-// In headless runs nothing is shown: the next scripted answer is taken, else the first button.
+// The answers of a headless run to the questions the host would put to the player (the exit
+// confirmation and the like): the next scripted answer, else the first button. In a window the game asks
+// with pages of its own, never with an OS dialog, so a question that reaches here there has nobody to
+// answer it: -1, no choice, never a yes.
 class MessageBox final {
 public:
     static int ask(const std::string& title, const std::string& text, const std::vector<std::string>& buttons);

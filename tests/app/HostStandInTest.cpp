@@ -100,6 +100,16 @@ TEST_F(HostStandInTest, AShareReportsItsOutcomeOnceOnTheNextFrame) {
     blib::host::ShareKitDesktop::setScriptedOutcome(C2DXResponseStateSuccess, C2DXPlatTypeWeixiSession);
 }
 
+// In a window no OS dialog is ever shown: a question that reaches the stand-in there is answered by
+// nobody, whatever a script queued for headless runs.
+TEST_F(HostStandInTest, InAWindowAQuestionWithoutAPageHasNoAnswer) {
+    blib::MessageBox::setHeadless(false);
+    blib::MessageBox::pushScriptedAnswer(0);
+    EXPECT_EQ(blib::MessageBox::ask("Quit blib", "Do you really want to quit?", {"Quit", "Keep playing"}), -1);
+    blib::MessageBox::setHeadless(true);
+    EXPECT_EQ(blib::MessageBox::ask("Quit blib", "", {"Quit", "Keep playing"}), 0) << "the queued answer";
+}
+
 TEST_F(HostStandInTest, ExitConfirmationRunsTheCallableOnlyOnYes) {
     int quits = 0;
     blib::MessageBox::pushScriptedAnswer(1);  // "Keep playing"
