@@ -239,28 +239,8 @@ void Mixer::freeMusic() {
 }
 
 bool Mixer::playMusic(int id, const std::string& file, bool loop, float volume) {
-    if (!m_open) return false;
-    // One stream at a time: the one before ends here, reported under its own id.
-    freeMusic();
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
-    if (path.empty()) return false;
-    m_music = Mix_LoadMUS(path.c_str());
-    if (!m_music) return false;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_musicId = id;
-    }
-    Mix_VolumeMusic(static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-    if (Mix_PlayMusic(m_music, loop ? -1 : 0) != 0) {
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_musicId = -1;
-        }
-        Mix_FreeMusic(m_music);
-        m_music = nullptr;
-        return false;
-    }
-    return true;
+    // SDL_mixer's plain play is a fade-in over no time.
+    return fadeInMusic(id, file, loop, volume, 0);
 }
 
 void Mixer::haltMusic(int id) {
@@ -284,6 +264,7 @@ void Mixer::pauseMusic(int id, bool pause) {
 
 bool Mixer::fadeInMusic(int id, const std::string& file, bool loop, float volume, double seconds) {
     if (!m_open) return false;
+    // One stream at a time: the one before ends here, reported under its own id.
     freeMusic();
     const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     if (path.empty()) return false;
