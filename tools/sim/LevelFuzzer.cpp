@@ -26,6 +26,7 @@
 #include "game/progress/UserData.h"
 #include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
+#include "tools/sim/SimSession.h"
 
 using blib::Vec2;
 
@@ -43,7 +44,6 @@ constexpr float kPi = 3.14159265f;
 constexpr float kOutside = 56;           // a bubble this far past a wall has left the field
 constexpr float kBelow = -320;           // the screen's bottom edge in the level layer
 constexpr float kCellSlack = 2;          // a settled bubble stands this close to its cell's centre
-int s_audioClock = 0;
 
 void frame() { blib::Director::getInstance()->drawFrame(kFrame); }
 
@@ -61,52 +61,6 @@ Vec2 fingerAt(float degrees) {
 }
 
 std::string cell(unsigned row, unsigned col) { return "(" + std::to_string(row) + ", " + std::to_string(col) + ")"; }
-
-// The director and the game's singletons for one level, as the game has them headless; gone with it.
-class Session {
-public:
-    Session(const std::string& data, uint32_t seed) {
-        blib::Random::seed(seed);
-        blib::Clock::reset();
-        blib::Clock::setMode(blib::Clock::Mode::Virtual);
-        std::error_code ec;
-        std::filesystem::remove_all(data, ec);
-        std::filesystem::create_directories(data, ec);
-        blib::KeyValueStore::destroyInstance();
-        blib::Director* director = blib::Director::getInstance();
-        director->setView(&m_view);
-        director->setDesignResolutionSize(640, 1136);
-        blib::AudioEngine::init(true);
-        director->getScheduler()->scheduleUpdate(&s_audioClock, blib::Scheduler::PRIORITY_SYSTEM + 1, false,
-                                                 [](float dt) { blib::AudioEngine::update(dt); });
-        Pages::create_instance();
-        Hosts::create_instance();
-        Audio::create_instance();
-        UserData* user = UserData::create_instance();
-        user->loadAll();
-        // Enough of every item that a tap on its button always uses one rather than opening the shop.
-        for (int i = UserData::Line; i <= UserData::Through; ++i) user->setItemCnt(UserData::ItemType(i), 50);
-        Battle::load();
-        Battle::isRePlay = true;  // opens at once, without the cloud
-    }
-    ~Session() {
-        Pages::destory_instance();
-        UserData::destory_instance();
-        Audio::destory_instance();
-        Hosts::destory_instance();
-        blib::AudioEngine::end();
-        blib::Director::destroyInstance();
-        blib::SpriteFrameCache::destroyInstance();
-        Helper::s_FightAtlas.reset();
-        blib::KeyValueStore::destroyInstance();
-        Battle::isRePlay = false;
-    }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-private:
-    blib::NullView m_view{{640, 1136}};
-};
 
 // One level played frame by frame: the player's side (act) and the checks (observe).
 class LevelRun {
@@ -348,7 +302,10 @@ LevelFuzzer::LevelFuzzer(std::string resources, std::string data)
 
 LevelFuzzer::Report LevelFuzzer::play(const LevelPlan& plan) {
     Report report;
-    Session session(m_data, plan.seed);
+    const SimSession session(m_data, plan.seed);
+    // Enough of every item that a tap on its button always uses one rather than opening the shop.
+    UserData* user = UserData::getInstance();
+    for (int i = UserData::Line; i <= UserData::Through; ++i) user->setItemCnt(UserData::ItemType(i), 50);
     LevelRun(plan, report).run();
     return report;
 }

@@ -25,13 +25,13 @@
 #include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
 #include "tools/sim/Bot.h"
+#include "tools/sim/SimSession.h"
 
 using blib::Vec2;
 
 namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kStuckFrames = 60 * 30;
-int s_audioClock = 0;  // the scheduler's key for the sound clock
 
 void frame() { blib::Director::getInstance()->drawFrame(kFrame); }
 
@@ -72,32 +72,8 @@ bool SimRunner::hasStage(uint32_t stage) const {
 SimRunner::Run SimRunner::play(uint32_t stage, uint32_t seed, Bot& bot) {
     Run run;
     if (!hasStage(stage)) return run;
-    blib::Random::seed(seed);
-    blib::Clock::reset();
-    blib::Clock::setMode(blib::Clock::Mode::Virtual);
-
-    // A fresh save folder per run: the level reads and writes the player's data.
-    std::error_code ec;
-    std::filesystem::remove_all(m_data, ec);
-    std::filesystem::create_directories(m_data, ec);
-    blib::KeyValueStore::destroyInstance();
-
-    blib::NullView view{{640, 1136}};
-    blib::Director* director = blib::Director::getInstance();
-    director->setView(&view);
-    director->setDesignResolutionSize(640, 1136);
-    blib::AudioEngine::init(true);
-    director->getScheduler()->scheduleUpdate(&s_audioClock, blib::Scheduler::PRIORITY_SYSTEM + 1, false,
-                                             [](float dt) { blib::AudioEngine::update(dt); });
-    Pages::create_instance();
-    Hosts::create_instance();
-    Audio::create_instance();
-    UserData::create_instance()->loadAll();
-    Battle::load();
-
-    // The board is built at once when no scene runs yet; a replay skips the cloud.
-    Battle::isRePlay = true;
-    director->runWithScene(Battle::scene(new Stage(s_stageProtos[stage]), true));
+    const SimSession session(m_data, seed);
+    blib::Director::getInstance()->runWithScene(Battle::scene(new Stage(s_stageProtos[stage]), true));
     frame();
     Battle* battle = Battle::running();
     const int maxFrames = static_cast<int>(m_maxSeconds / kFrame);
@@ -145,16 +121,6 @@ SimRunner::Run SimRunner::play(uint32_t stage, uint32_t seed, Bot& bot) {
         }
     }
 
-    Pages::destory_instance();
-    UserData::destory_instance();
-    Audio::destory_instance();
-    Hosts::destory_instance();
-    blib::AudioEngine::end();
-    blib::Director::destroyInstance();
-    blib::SpriteFrameCache::destroyInstance();
-    Helper::s_FightAtlas.reset();
-    blib::KeyValueStore::destroyInstance();
-    Battle::isRePlay = false;
     return run;
 }
 

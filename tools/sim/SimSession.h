@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Renderer.h"
+
+// The director and the game's singletons for one headless level, as the game has them without a window:
+// a fresh save folder, the virtual clock, seeded randomness, the level's resources loaded, and a replay's
+// opening (no cloud). Gone with the object, so that the next level starts from nothing.
+class SimSession final {
+public:
+    SimSession(const std::string& dataDir, uint32_t seed);
+    ~SimSession();
+    SimSession(const SimSession&) = delete;
+    SimSession& operator=(const SimSession&) = delete;
+
+private:
+    blib::NullView m_view{{640, 1136}};
+};
