@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "blib/Version.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/Clock.h"
