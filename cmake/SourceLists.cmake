@@ -20,3 +20,14 @@ function(blib_check_listed target)
     endif()
   endforeach()
 endfunction()
+
+# The game's folders were once libraries of their own (blib_game_battle, ...); a test, benchmark or fuzz
+# target written against those names would otherwise fail at link time with a missing -lblib_game_battle.
+function(blib_check_libs)
+  foreach(lib IN LISTS ARGN)
+    if(lib MATCHES "^blib_game_[a-z]+$")
+      file(RELATIVE_PATH list ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_FILE})
+      message(FATAL_ERROR "${list} links ${lib}: the game's folders are one library now, link blib_game")
+    endif()
+  endforeach()
+endfunction()
