@@ -1,7 +1,8 @@
 # The two commands of the README: `make run` plays, `make test` passes the tests. Both install what is
 # missing first (scripts/install-deps is idempotent and fast when nothing is missing). `make run` builds
 # only what a player needs (the game, its resources and the game server), so the window opens without
-# waiting for the test suite; `make test` builds everything.
+# waiting for the test suite, and neither installs nor needs GoogleTest or Google Benchmark; `make test`
+# builds everything.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -10,17 +11,24 @@ CMAKE_FLAGS += -DBLIB_WERROR=ON
 endif
 GAME_TARGETS = blib blib-server assets levels
 
-.PHONY: all deps configure game build run test sanitize bench install package clean
+.PHONY: all deps game-deps configure configure-game game build run test sanitize bench install package clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-configure: deps
+game-deps:
+	@scripts/install-deps --game
+
+# The tests and benchmarks are built when GoogleTest and Google Benchmark are installed; `make test` insists.
+configure-game: game-deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
-game: configure
+configure: deps
+	cmake -S . -B $(BUILD) -DBLIB_TESTS=ON -DBLIB_BENCH=ON $(CMAKE_FLAGS)
+
+game: configure-game
 	cmake --build $(BUILD) -j $(JOBS) --target $(GAME_TARGETS)
 
 build: configure
@@ -35,7 +43,7 @@ test: build
 
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build tree of its own.
 sanitize: deps
-	cmake -S . -B build-asan -DBLIB_SANITIZE=ON -DBLIB_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B build-asan -DBLIB_SANITIZE=ON -DBLIB_TESTS=ON -DBLIB_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 

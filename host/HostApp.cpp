@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "blib/Version.h"
 #include "engine/platform/FileUtils.h"
 #include "host/Settings.h"
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "blib/Version.h"
 #include "server/CouponJson.h"
 #include "server/CouponStore.h"
 #include "server/GameServer.h"

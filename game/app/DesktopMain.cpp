@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "blib/Version.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"

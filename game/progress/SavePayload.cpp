@@ -2,10 +2,14 @@
 
 #include <msgpack.h>
 
+#include <cstring>
+
 namespace {
 int appendToBytes(void* data, const char* buf, size_t len) {
     auto* out = static_cast<blib::Bytes*>(data);
-    out->insert(out->end(), buf, buf + len);
+    if (len == 0) return 0;
+    out->resize(out->size() + len);
+    std::memcpy(out->data() + out->size() - len, buf, len);
     return 0;
 }
 

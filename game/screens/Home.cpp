@@ -367,7 +367,7 @@ unsigned Home::scrollTargetIndex() const {
 }
 
 std::string Home::formatTime(unsigned t) {
-    auto two = [](unsigned v) { return (v <= 9 ? "0" : "") + std::to_string(v); };
+    auto two = [](unsigned v) { return std::string(v <= 9 ? "0" : "").append(std::to_string(v)); };
     return two(t / 60) + ":" + two(t % 60);
 }
 

@@ -139,7 +139,7 @@ void PageSign::addDay(unsigned k, const blib::Vec2& position) {
         burst->setTag(static_cast<int>(k) + kBurstTagOffset);
         burst->setVisible(false);
     }
-    Helper::addLabelNum(day, "*" + std::to_string(item.count), {0, -60}, 0);
+    Helper::addLabelNum(day, std::string("*").append(std::to_string(item.count)), {0, -60}, 0);
 }
 
 void PageSign::addDaySeven() {

@@ -24,7 +24,7 @@ blib::Node* RewardFly::show(const blib::Vec2& world, const std::string& picture,
     node->setCascadeOpacityEnabled(true);
     scene->addChild(node, kZOrder);
     Sprite* sprite = Helper::addSprite(node, picture, {0, 0});
-    LabelNum* label = Helper::addLabelNum(nullptr, "*" + std::to_string(count), {}, 4);
+    LabelNum* label = Helper::addLabelNum(nullptr, std::string("*").append(std::to_string(count)), {}, 4);
     label->setSpacing(-10);
     label->setCascadeOpacityEnabled(true);
     label->setAnchorPoint({0, 0.5f});

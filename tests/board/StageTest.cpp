@@ -94,7 +94,7 @@ TEST_F(StageTest, RowsAreBuiltOneStepApartAndEventElevenEndsTheBuild) {
 }
 
 TEST_F(StageTest, ShuffleKeepsColourThreeAndSwapsWholePairs) {
-    std::set<std::vector<uint8_t>> seen;
+    std::set<std::vector<int>> seen;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         blib::Random::seed(seed);
         STAGE_PROTO p = proto(MODE_TOPING, {row(0, {1, 2, 3, 4, 5})}, sends({1}));
@@ -108,7 +108,7 @@ TEST_F(StageTest, ShuffleKeepsColourThreeAndSwapsWholePairs) {
         // Board and launcher bubbles of file colour v show colors[v - 1].
         for (int v = 1; v <= 5; ++v) EXPECT_EQ(b->grid[0][v - 1]->value, c[v - 1]);
         EXPECT_EQ(b->readyBlibs.front()->value, c[0]);
-        seen.insert(c);
+        seen.insert(std::vector<int>(c.begin(), c.end()));
     }
     EXPECT_EQ(seen.size(), 4u) << "every outcome of the two pairs should turn up";
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "blib/Version.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/Clock.h"
@@ -149,7 +150,7 @@ TEST_F(HostsTest, HostFacts) {
     const auto [major, minor] = hosts->getVersion();
     EXPECT_EQ(major, std::atoi(version.c_str()));
     EXPECT_EQ(minor, std::atoi(version.c_str() + version.find('.') + 1));
-    blib::host::Settings::current().meta["logo_type"] = "1";
+    blib::host::Settings::current().meta["logo_type"] = std::string("1");
     EXPECT_EQ(hosts->getMetaString("logo_type"), "1");
     EXPECT_EQ(hosts->getMetaString("no_such_key"), "");
     EXPECT_TRUE(hosts->verifyTime());

@@ -259,7 +259,8 @@ TEST_P(ServerTest, AKilledInstanceLosesAndDoublesNothing) {
             cli.set_keep_alive(true);
             cli.set_read_timeout(15, 0);
             for (int n = 0; n < kEach; ++n) {
-                const std::string dev = "k" + std::to_string(t) + "-" + std::to_string(n);
+                const std::string dev =
+                    std::string("k").append(std::to_string(t)).append("-").append(std::to_string(n));
                 auto res = cli.Get(couponTarget(dev, "MANY").c_str());
                 if (!res) {
                     unanswered[static_cast<std::size_t>(t)].push_back(dev);
@@ -441,7 +442,7 @@ TEST_P(ServerTest, LandingPagesEscapeTheQuery) {
     EXPECT_EQ(attack.body.find("<img"), std::string::npos);
     EXPECT_NE(attack.body.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/scr"), std::string::npos) << attack.body;
     EXPECT_NE(attack.body.find("&lt;img src=x onerror=y&gt;"), std::string::npos);
-    EXPECT_NE(attack.body.find(">" + std::string(32, '9') + "<"), std::string::npos) << "values are cut at 32 bytes";
+    EXPECT_NE(attack.body.find(std::string(">").append(32, '9').append("<")), std::string::npos) << "values are cut at 32 bytes";
 
     EXPECT_EQ(get(server.port(), "/share/nothing.html").status, 404);
 }

@@ -60,7 +60,9 @@ Vec2 fingerAt(float degrees) {
     return Battle::S + Vec2(std::cos(a), std::sin(a)) * kReach;
 }
 
-std::string cell(unsigned row, unsigned col) { return "(" + std::to_string(row) + ", " + std::to_string(col) + ")"; }
+std::string cell(unsigned row, unsigned col) {
+    return std::string("(").append(std::to_string(row)).append(", ").append(std::to_string(col)).append(")");
+}
 
 // One level played frame by frame: the player's side (act) and the checks (observe).
 class LevelRun {

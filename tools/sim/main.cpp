@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "blib/Version.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/FuzzMode.h"
 #include "tools/sim/SimRunner.h"

@@ -93,7 +93,7 @@ std::string StageFile::toJson(const STAGE_PROTO& p) {
     for (auto [id, flag] : p.itemFlags) {
         if (!first) o += ',';
         first = false;
-        o += "\"" + std::to_string(id) + "\":" + std::to_string(flag);
+        o.append("\"").append(std::to_string(id)).append("\":").append(std::to_string(flag));
     }
     o += "},\"background\":" + std::to_string(p.background) + ",\"guide\":" + std::to_string(p.guide) + "}";
     return o;

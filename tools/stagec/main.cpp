@@ -1,5 +1,6 @@
 // blib-stagec: compiles level sources (*.lvl) into "%u.stage" files and the JSON sources of the other data
 // files into their ".cfg" files; --dump prints what the game's own loader reads from a compiled file.
+#include "blib/Version.h"
 #include "engine/platform/FileUtils.h"
 #include "game/board/StagePointProto.h"
 #include "game/board/StageProto.h"

@@ -1,1 +1,0 @@
-target_sources(${BLIB_MODULE} PRIVATE GalleryAssets.cpp GalleryScene.cpp)

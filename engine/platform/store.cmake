@@ -1,1 +1,0 @@
-target_sources(${BLIB_MODULE} PRIVATE Base64.cpp Xxtea.cpp KeyValueStore.cpp)

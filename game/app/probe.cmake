@@ -1,1 +1,0 @@
-target_sources(${BLIB_MODULE} PRIVATE ProbeScene.cpp)
