@@ -14,6 +14,7 @@
 #include "game/board/Stage.h"
 #include "game/board/StageProto.h"
 #include "game/progress/UserData.h"
+#include "game/services/Sound.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
@@ -22,10 +23,6 @@
 
 namespace {
 constexpr int kMoneyNotEnoughTag = 212;  // the registry's layer over the scene
-
-void play(const char* file) {
-    if (Audio* audio = Audio::getInstance()) audio->playSound(file);
-}
 
 blib::Node* imageOf(blib::Button* button) {
     blib::Sprite* image = button->getRendererNormal();
@@ -157,7 +154,7 @@ void Failure::layOut() {
 
 void Failure::onEnter() {
     Dialog::onEnter();
-    play("s_fail.mp3");
+    Sound::play("s_fail.mp3");
     for (blib::Sprite* letter : m_letters) {
         letter->stopAllActions();
         letter->setVisible(false);
@@ -196,7 +193,7 @@ void Failure::setUpForMode() {
     layOut();
     const bool reported = mode == MODE_SAVING || mode == MODE_TOPING;
     m_continue->addClickEventListener([this, buy = look.buy, reported](blib::Ref*) {
-        play("s_click.mp3");
+        Sound::play("s_click.mp3");
         buyContinue(buy, reported);
     });
 

@@ -24,6 +24,7 @@
 #include "game/progress/UserData.h"
 #include "game/screens/HomeRoutes.h"
 #include "game/screens/StagePoint.h"
+#include "game/services/Sound.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
@@ -53,10 +54,6 @@ constexpr int kFirstTouchZ = 20;
 
 UserData* user() { return UserData::getInstance(); }
 blib::Size winSize() { return blib::Director::getInstance()->getVisibleSize(); }
-
-void playClick() {
-    if (Audio* audio = Audio::getInstance()) audio->playSound("s_click.mp3");
-}
 
 // A label picture on a button's image, at (width / 2, height / 2 − 30).
 void addButtonLabel(blib::Button* button, const char* frame, float scale = 1) {
@@ -440,7 +437,7 @@ void Home::createCloud(float) {
 
 void Home::onClickStage(StagePoint* point) {
     if (!point) return;
-    playClick();
+    Sound::play("s_click.mp3");
     if (point->isGate()) {
         HomeRoutes::openUnlockStage(point->proto.idx);
         return;

@@ -9,6 +9,7 @@
 #include "game/battle/Battle.h"
 #include "game/board/Stage.h"
 #include "game/progress/UserData.h"
+#include "game/services/Sound.h"
 #include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
 #include "game/ui/QuitConfirm.h"
@@ -16,10 +17,6 @@
 
 namespace {
 constexpr int kResumeTag = 2;
-
-void click() {
-    if (Audio* audio = Audio::getInstance()) audio->playSound("s_click.mp3");
-}
 
 blib::Node* imageOf(blib::Button* button) {
     blib::Sprite* image = button->getRendererNormal();
@@ -176,7 +173,7 @@ void PagePause::back2Menu(blib::Ref* sender) {
 }
 
 void PagePause::onClickMusic(blib::Ref*) {
-    click();
+    Sound::play("s_click.mp3");
     UserData* data = UserData::getInstance();
     if (!data) return;
     const unsigned on = data->getMusic() == 0 ? 1 : 0;
@@ -192,5 +189,5 @@ void PagePause::onClickSound(blib::Ref*) {
     const bool on = !audio->isSoundOn();
     audio->setSoundOnOff(on);
     if (UserData* data = UserData::getInstance()) data->setSound(on ? 1 : 0);
-    click();
+    Sound::play("s_click.mp3");
 }

@@ -6,9 +6,9 @@
 #include "engine/fx/Animate.h"
 #include "engine/platform/Random.h"
 #include "engine/render/Sprite.h"
-#include "game/app/Audio.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
+#include "game/services/Sound.h"
 
 namespace {
 unsigned long s_rollCounter = 0;
@@ -112,7 +112,7 @@ void Helper::rollLbl(LabelNum* label, unsigned target, bool withSound) {
             }
             label->setString(std::to_string(current));
             if (withSound)
-                if (Audio* audio = Audio::getInstance()) audio->playSound("s_add_score_1.mp3");
+                Sound::play("s_add_score_1.mp3");
         },
         key);
 }

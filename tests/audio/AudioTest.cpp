@@ -13,6 +13,7 @@
 #include "game/app/Audio.h"
 #include "game/app/Dump.h"
 #include "game/progress/UserData.h"
+#include "game/services/Sound.h"
 
 using blib::AudioEngine;
 using State = AudioEngine::AudioState;
@@ -87,6 +88,24 @@ TEST_F(AudioSwitches, SoundOffStopsEveryEffectAndResetsTheCount) {
     EXPECT_EQ(Audio::s_soundRef, 4);
     frames(18);
     EXPECT_EQ(Audio::s_soundRef, 0);
+}
+
+// Every part of the game plays its effects through Sound::play, including code that runs in tools and tests
+// with no audio at all.
+TEST_F(AudioSwitches, TheSoundCallPlaysThroughTheAudioWhileThereIsOne) {
+    Sound::play("half.wav");
+    EXPECT_EQ(Audio::s_soundRef, 1);
+    EXPECT_EQ(audio->getSoundIds().size(), 1u);
+    audio->setSoundOnOff(false);
+    Sound::play("half.wav");  // the switch still holds
+    EXPECT_EQ(playing(), 0u);
+
+    Audio::destory_instance();
+    Sound::play("half.wav");
+    EXPECT_EQ(playing(), 0u);
+    audio = Audio::create_instance();
+    Sound::play("half.wav");
+    EXPECT_EQ(playing(), 1u);
 }
 
 TEST_F(AudioSwitches, MusicAskedForWhileOffStartsLoopingWhenSwitchedOn) {
