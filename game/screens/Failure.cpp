@@ -14,12 +14,12 @@
 #include "game/board/Stage.h"
 #include "game/board/StageProto.h"
 #include "game/progress/UserData.h"
+#include "game/services/Analytics.h"
 #include "game/services/Sound.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
-#include "host/TalkingData.h"
 
 namespace {
 constexpr int kMoneyNotEnoughTag = 212;  // the registry's layer over the scene
@@ -216,7 +216,7 @@ void Failure::buyContinue(void (Battle::*buy)(blib::Ref*), bool reported) {
         return;
     }
     data->setCoin(coins - price);
-    if (reported) TDCCItem::onPurchase("continue_to_battle", 1, price);
+    if (reported) Analytics::continueBought(price);
     Helper::fireEvent(EVT_COINS_CHANGED);
     Battle* level = battle;
     close([level, buy] {

@@ -24,13 +24,13 @@
 #include "game/progress/UserData.h"
 #include "game/screens/HomeRoutes.h"
 #include "game/screens/StagePoint.h"
+#include "game/services/Analytics.h"
 #include "game/services/Sound.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
 #include "host/Settings.h"
-#include "host/TalkingData.h"
 
 std::vector<StagePoint*> Home::m_stgPoints;
 
@@ -443,7 +443,7 @@ void Home::onClickStage(StagePoint* point) {
         return;
     }
     const unsigned stageId = point->proto.stageId;
-    if (stageId == 1) TDCCTalkingDataGA::onEvent("frist_stage_btn");
+    if (stageId == 1) Analytics::firstStageClicked();
     UserData* ud = user();
     if (ud->getLifeTimer() == 0 && ud->getLifeCur() == 0) return;
     lastStageId = stageId;
@@ -453,12 +453,12 @@ void Home::onClickStage(StagePoint* point) {
 
 void Home::onClickSign(blib::Ref*) {
     HomeRoutes::openSign();
-    TDCCTalkingDataGA::onEvent("sign_btn");
+    Analytics::signInClicked();
 }
 
 void Home::onClickItem(blib::Ref*) {
     HomeRoutes::openItem();
-    TDCCTalkingDataGA::onEvent("shop_btn");
+    Analytics::shopClicked();
 }
 
 void Home::onClickCDKey(blib::Ref*) { HomeRoutes::openCDKey(); }

@@ -16,12 +16,12 @@
 #include "game/board/Stage.h"
 #include "game/progress/UserData.h"
 #include "game/screens/PageShared.h"
+#include "game/services/Analytics.h"
 #include "game/services/Sound.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
-#include "host/TalkingData.h"
 
 namespace {
 constexpr blib::Vec2 kLetterOffset{-100, 100};  // where each title letter starts before it slides home
@@ -257,7 +257,7 @@ void Win::onClickReplay(blib::Ref* sender) {
     UserData* data = UserData::getInstance();
     if (data && data->getLifeCur() == 0 && data->getLifeTimer() == 0) return;
     replay(sender);
-    TDCCTalkingDataGA::onEvent("replay");
+    Analytics::winReplayed();
 }
 
 void Win::replay(blib::Ref*) {
