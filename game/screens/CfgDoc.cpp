@@ -1,7 +1,7 @@
 #include "game/screens/CfgDoc.h"
 
 #include "engine/platform/FileUtils.h"
-#include "game/board/MsgpackBounds.h"
+#include "game/services/MsgpackWalk.h"
 
 namespace {
 
