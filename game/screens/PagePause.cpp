@@ -7,8 +7,8 @@
 #include "game/app/Audio.h"
 #include "game/app/PageControls.h"
 #include "game/battle/Battle.h"
-#include "game/board/Stage.h"
 #include "game/progress/UserData.h"
+#include "game/screens/LevelReplay.h"
 #include "game/services/Sound.h"
 #include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
@@ -131,29 +131,7 @@ void PagePause::onClickReplay(blib::Ref* sender) {
 }
 
 void PagePause::replay(blib::Ref*, bool flag) {
-    if (!battle || !battle->stage) return;
-    Pages* pages = Pages::getInstance();
-    pages->showLoading();
-    Stage* stage = Stage::create(battle->stage->proto.id);
-    if (!stage) {
-        pages->hideLoading();
-        show(nullptr);
-        return;
-    }
-    Helper::regEventListener(
-        EVT_STAGE_BUILT,
-        [this, stage, flag](blib::EventCustom*) {
-            Helper::unregEventListener(this, EVT_STAGE_BUILT);
-            // The old level goes with its scene on the next frame, and this page with it.
-            blib::RefPtr<PagePause> keep(this);
-            Pages* pages = Pages::getInstance();
-            pages->resume();
-            battle->leave(nullptr);
-            pages->pushScene(Battle::scene(stage, flag));
-            pages->hideLoading();
-            close(nullptr);
-        },
-        this);
+    LevelReplay::start(this, battle, flag, [this] { show(nullptr); });
 }
 
 void PagePause::onClickBack2Menu(blib::Ref* sender) {

@@ -15,6 +15,7 @@
 #include "game/battle/Battle.h"
 #include "game/board/Stage.h"
 #include "game/progress/UserData.h"
+#include "game/screens/LevelReplay.h"
 #include "game/screens/PageShared.h"
 #include "game/services/Analytics.h"
 #include "game/services/Sound.h"
@@ -260,30 +261,7 @@ void Win::onClickReplay(blib::Ref* sender) {
     Analytics::winReplayed();
 }
 
-void Win::replay(blib::Ref*) {
-    if (!battle || !battle->stage) return;
-    Pages* pages = Pages::getInstance();
-    pages->showLoading();
-    Stage* stage = Stage::create(battle->stage->proto.id);
-    if (!stage) {
-        pages->hideLoading();
-        return;
-    }
-    Helper::regEventListener(
-        EVT_STAGE_BUILT,
-        [this, stage](blib::EventCustom*) {
-            Helper::unregEventListener(this, EVT_STAGE_BUILT);
-            // The old level goes with its scene on the next frame, and this page with it.
-            blib::RefPtr<Win> keep(this);
-            Pages* pages = Pages::getInstance();
-            pages->resume();
-            battle->leave(nullptr);
-            pages->pushScene(Battle::scene(stage, true));
-            pages->hideLoading();
-            close(nullptr);
-        },
-        this);
-}
+void Win::replay(blib::Ref*) { LevelReplay::start(this, battle, true); }
 
 void Win::shareMenuItemClick(blib::Ref*) {
     PageShared::payShareBonus();
