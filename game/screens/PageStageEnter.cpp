@@ -414,7 +414,7 @@ void PageStageEnter::onCloudClosed(blib::SkeletonAnimation* cloud) {
     cloud->setCompleteListener(nullptr);
     finishEntering();
     // Off the screen on the next frame, outside the skeleton's own listener.
-    cloud->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::RemoveSelf::create()}));
+    Helper::removeNextFrame(cloud);
 }
 
 void PageStageEnter::finishEntering() {
