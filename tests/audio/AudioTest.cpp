@@ -14,6 +14,7 @@
 #include "game/app/Dump.h"
 #include "game/progress/UserData.h"
 #include "game/services/Sound.h"
+#include "tests/support/TempDir.h"
 
 using blib::AudioEngine;
 using State = AudioEngine::AudioState;
@@ -172,10 +173,8 @@ TEST_F(AudioSwitches, StoredSwitchesAreOnForAnythingButZero) {
 }
 
 TEST_F(AudioSwitches, SwitchesComeFromThePlayerData) {
-    char dir[] = "/tmp/blib-audio-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
     blib::KeyValueStore::destroyInstance();
-    blib::FileUtils::getInstance()->setWritablePath(dir);
+    const blib::test::TempWritableDir dir("audio");
     UserData* data = UserData::create_instance();
     data->loadAll();
     data->setMusic(0);
@@ -194,7 +193,6 @@ TEST_F(AudioSwitches, SwitchesComeFromThePlayerData) {
     EXPECT_FALSE(audio->isSoundOn());
     UserData::destory_instance();
     blib::KeyValueStore::destroyInstance();
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(AudioSwitches, VolumesReachTheTrackPlayingAndTheEffectsStartedAfter) {
