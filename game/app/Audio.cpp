@@ -7,6 +7,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "game/app/Dump.h"
 #include "game/progress/UserData.h"
+#include "game/services/Sound.h"
 
 using blib::AudioEngine;
 
@@ -33,6 +34,7 @@ Audio* Audio::create_instance() {
     if (!s_instance) {
         s_instance = new Audio();
         Dump::setProvider("audio", [] { return s_instance ? s_instance->dumpJson() : nullptr; });
+        Sound::setPlayer([](const std::string& file) { s_instance->playSound(file); });
     }
     return s_instance;
 }
@@ -41,6 +43,7 @@ Audio* Audio::getInstance() { return s_instance; }
 
 void Audio::destory_instance() {
     Dump::removeProvider("audio");
+    Sound::setPlayer(nullptr);
     delete s_instance;
     s_instance = nullptr;
 }

@@ -23,9 +23,9 @@
 #include "game/screens/PageShared.h"
 #include "game/screens/PageSign.h"
 #include "game/screens/TutorialMgr.h"
+#include "game/services/Analytics.h"
 #include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
-#include "host/TalkingData.h"
 #include "host/Settings.h"
 #include "host/ShareSDK.h"
 
@@ -160,7 +160,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     blib::TextureCache::getInstance()->addImage("e_start3.png");
     blib::Director::getInstance()->runWithScene(logo);
     LaunchTimes::step("logo scene, preloads");
-    TDCCAccount::setAccount(TDCCTalkingDataGA::getDeviceId());
+    Analytics::launched();
     return true;
 }
 

@@ -4,7 +4,7 @@
 
 #include "game/app/GameApplication.h"
 #include "game/progress/Net.h"
-#include "host/TalkingData.h"
+#include "game/services/Analytics.h"
 
 extern "C" {
 void Java_co_fennick_blib_ConnectivityBroadcastReceiver_nativeNetworkTypeChanged(void*, void*, int type) {
@@ -17,6 +17,6 @@ void Java_co_fennick_blib_GamesparkSDK_nativeLogoutSuccess(void*, void*) {}
 
 GameApplication* blibNativeStart(void* env, void*) {
     std::fprintf(stderr, "main: native library started\n");
-    TDGAJniHelper::setJavaVM(env);
+    Analytics::attachJavaVM(env);
     return new GameApplication();
 }

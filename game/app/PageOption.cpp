@@ -13,6 +13,7 @@
 #include "game/app/PageControls.h"
 #include "game/app/PageOptionSlider.h"
 #include "game/progress/UserData.h"
+#include "game/services/Sound.h"
 #include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
 
@@ -21,8 +22,6 @@ PageOption* PageOption::s_instance = nullptr;
 namespace {
 constexpr uint8_t kVeilOpacity = 200;
 constexpr float kOpenScale = 2.0f;
-
-void click() { Audio::getInstance()->playSound("s_click.mp3"); }
 
 // Bottom-left corners of the sliders, to the right of the switch each belongs to: level with its centre
 // and clear of the next control along the fan.
@@ -92,7 +91,7 @@ void PageOption::endDrag(blib::Touch* touch) {
         data->setMusicVolume(percent);
     } else {
         data->setSoundVolume(percent);
-        click();
+        Sound::play("s_click.mp3");
     }
     m_dragging = nullptr;
 }
@@ -215,7 +214,7 @@ void PageOption::toggleOn(blib::Node* optionsButton) {
 }
 
 void PageOption::onClickMusic(blib::Ref*) {
-    click();
+    Sound::play("s_click.mp3");
     UserData* data = UserData::getInstance();
     const unsigned on = data->getMusic() == 0 ? 1 : 0;
     data->setMusic(on);
@@ -229,12 +228,12 @@ void PageOption::onClickSound(blib::Ref*) {
     const bool on = !audio->isSoundOn();
     audio->setSoundOnOff(on);
     UserData::getInstance()->setSound(on ? 1 : 0);
-    click();
+    Sound::play("s_click.mp3");
 }
 
 void PageOption::onClickBack(blib::Ref*) {
     using namespace blib;
-    click();
+    Sound::play("s_click.mp3");
     Director* director = Director::getInstance();
     Node* top = Helper::getNotificationNode();
     SkeletonAnimation* cloud = Helper::addSpine("e_cloud.json", "e_cloud.atlas", top);

@@ -18,9 +18,9 @@
 #include "game/progress/UserData.h"
 #include "game/screens/Home.h"
 #include "game/screens/HomeRoutes.h"
+#include "game/services/Analytics.h"
 #include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
-#include "host/TalkingData.h"
 
 bool s_useShared = false;
 int Start::s_loadedTextures = 0;
@@ -156,7 +156,7 @@ void Start::onEnter() {
     m_startButton->setScale(0.01f);
     m_startButton->runAction(blib::Sequence::create({blib::DelayTime::create(0.3f), blib::ScaleTo::create(0.2f, 1.2f),
                                                      blib::ScaleTo::create(0.2f, 1.0f)}));
-    TDCCTalkingDataGA::onEvent("start_scene");
+    Analytics::startSceneShown();
 }
 
 void Start::onExit() {

@@ -3,7 +3,7 @@
 #include "game/board/StageProto.h"
 
 #include "engine/platform/FileUtils.h"
-#include "game/board/MsgpackBounds.h"
+#include "game/services/MsgpackWalk.h"
 
 #include <msgpack.h>
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "game/services/MsgpackWalk.h"
+
 namespace {
 int appendToBytes(void* data, const char* buf, size_t len) {
     auto* out = static_cast<blib::Bytes*>(data);
@@ -13,93 +15,10 @@ int appendToBytes(void* data, const char* buf, size_t len) {
     return 0;
 }
 
-// Size in bytes of the scalar at data[0] (an element of a flat container), or 0 when it is a container or
-// runs past the end.
-size_t scalarSize(const uint8_t* data, size_t length) {
-    auto sized = [&](size_t header, size_t body) { return header + body <= length ? header + body : 0; };
-    auto be = [&](size_t n) {
-        size_t v = 0;
-        for (size_t i = 1; i <= n && i < length; ++i) v = v << 8 | data[i];
-        return v;
-    };
-    uint8_t b = data[0];
-    if (b <= 0x7f || b >= 0xe0 || b == 0xc0 || b == 0xc2 || b == 0xc3) return 1;
-    if (b >= 0xa0 && b <= 0xbf) return sized(1, b & 0x1f);
-    switch (b) {
-        case 0xcc:
-        case 0xd0:
-            return sized(1, 1);
-        case 0xcd:
-        case 0xd1:
-            return sized(1, 2);
-        case 0xca:
-        case 0xce:
-        case 0xd2:
-            return sized(1, 4);
-        case 0xcb:
-        case 0xcf:
-        case 0xd3:
-            return sized(1, 8);
-        case 0xd4:
-            return sized(1, 2);
-        case 0xd5:
-            return sized(1, 3);
-        case 0xd6:
-            return sized(1, 5);
-        case 0xd7:
-            return sized(1, 9);
-        case 0xd8:
-            return sized(1, 17);
-        case 0xc4:
-        case 0xd9:
-            return length >= 2 ? sized(2, be(1)) : 0;
-        case 0xc5:
-        case 0xda:
-            return length >= 3 ? sized(3, be(2)) : 0;
-        case 0xc6:
-        case 0xdb:
-            return length >= 5 ? sized(5, be(4)) : 0;
-        case 0xc7:
-            return length >= 3 ? sized(3, be(1)) : 0;
-        case 0xc8:
-            return length >= 4 ? sized(4, be(2)) : 0;
-        case 0xc9:
-            return length >= 6 ? sized(6, be(4)) : 0;
-        default:
-            return 0;
-    }
-}
-
-// True when the buffer is exactly one map or array whose elements are all scalars. The unpacker sizes
-// its allocations by the counts a header declares, so a record of a few bytes could otherwise ask for
-// gigabytes; every payload we accept is flat, so nothing else needs unpacking.
-bool isFlatContainer(const uint8_t* data, size_t length) {
-    if (length == 0) return false;
-    uint8_t b = data[0];
-    size_t header = 1, count = 0, perEntry = 1;
-    if ((b & 0xf0) == 0x80 || (b & 0xf0) == 0x90) {
-        count = b & 0x0f;
-    } else if (b == 0xdc || b == 0xde || b == 0xdd || b == 0xdf) {
-        header = b == 0xdc || b == 0xde ? 3 : 5;
-        if (length < header) return false;
-        for (size_t i = 1; i < header; ++i) count = count << 8 | data[i];
-    } else {
-        return false;
-    }
-    if ((b & 0xf0) == 0x80 || b == 0xde || b == 0xdf) perEntry = 2;
-    size_t at = header;
-    for (size_t n = 0; n < count * perEntry; ++n) {
-        if (at >= length) return false;
-        size_t size = scalarSize(data + at, length - at);
-        if (size == 0) return false;
-        at += size;
-    }
-    return at == length;
-}
-
-// Unpacks exactly one object filling the whole buffer; the object lives in `unpacked`'s zone.
+// Unpacks exactly one object filling the whole buffer; the object lives in `unpacked`'s zone. Every
+// payload we accept is one flat map or array, so nothing else is unpacked.
 bool unpackWhole(const uint8_t* data, size_t length, msgpack_unpacked& unpacked) {
-    if (!isFlatContainer(data, length)) return false;
+    if (!msgpackIsFlatContainer(data, length)) return false;
     size_t offset = 0;
     msgpack_unpack_return r =
         msgpack_unpack_next(&unpacked, reinterpret_cast<const char*>(data), length, &offset);

@@ -1,7 +1,7 @@
 #include "game/screens/CfgDoc.h"
 
 #include "engine/platform/FileUtils.h"
-#include "game/board/MsgpackBounds.h"
+#include "game/services/MsgpackWalk.h"
 
 namespace {
 
@@ -71,5 +71,34 @@ bool CfgDoc::stringAt(const msgpack_object& o, size_t i, std::string& out) {
     const msgpack_object* v = at(o, i);
     if (!v || v->type != MSGPACK_OBJECT_STR) return false;
     out.assign(v->via.str.ptr, v->via.str.size);
+    return true;
+}
+
+bool CfgDoc::readTexts(const uint8_t* data, size_t size, const char* textName, std::vector<std::string>& texts,
+                       std::string* title, std::string& why) {
+    CfgDoc doc;
+    if (!doc.parse(data, size, why)) return false;
+    const msgpack_object& root = doc.root();
+    if (root.type != MSGPACK_OBJECT_ARRAY || count(root) == 0) {
+        why = "the root is not an array of at least one element";
+        return false;
+    }
+    std::vector<std::string> read;
+    std::string firstTitle;
+    for (size_t i = 0; i < count(root); ++i) {
+        const msgpack_object* e = at(root, i);
+        std::string text;
+        if (e->type != MSGPACK_OBJECT_MAP || !stringAt(*e, 0, text)) {
+            why = "element " + std::to_string(i) + " has no " + textName;
+            return false;
+        }
+        if (i == 0 && title && !stringAt(*e, 1, firstTitle)) {
+            why = "the first element has no title";
+            return false;
+        }
+        read.push_back(std::move(text));
+    }
+    texts.insert(texts.end(), read.begin(), read.end());
+    if (title) *title = firstTitle;
     return true;
 }

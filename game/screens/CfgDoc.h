@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One configuration file read as a single MessagePack document. Arrays and maps are read by position
 // (map keys are never looked at), integers as unsigned and narrowed by the caller. A file whose
@@ -29,6 +30,12 @@ public:
     static const msgpack_object* at(const msgpack_object& o, size_t i);
     static bool uintAt(const msgpack_object& o, size_t i, uint32_t& out);
     static bool stringAt(const msgpack_object& o, size_t i, std::string& out);
+
+    // The coupon and share files: an array of at least one map whose first value is a text. `texts` gets
+    // every element's text in order, `title` (when asked for) the first element's second value, which
+    // must then be a text too. Nothing is written on a refusal. `textName` names the text in `why`.
+    static bool readTexts(const uint8_t* data, size_t size, const char* textName, std::vector<std::string>& texts,
+                          std::string* title, std::string& why);
 
 private:
     msgpack_zone m_zone;

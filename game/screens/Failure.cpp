@@ -14,18 +14,15 @@
 #include "game/board/Stage.h"
 #include "game/board/StageProto.h"
 #include "game/progress/UserData.h"
+#include "game/services/Analytics.h"
+#include "game/services/Sound.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
-#include "host/TalkingData.h"
 
 namespace {
 constexpr int kMoneyNotEnoughTag = 212;  // the registry's layer over the scene
-
-void play(const char* file) {
-    if (Audio* audio = Audio::getInstance()) audio->playSound(file);
-}
 
 blib::Node* imageOf(blib::Button* button) {
     blib::Sprite* image = button->getRendererNormal();
@@ -157,7 +154,7 @@ void Failure::layOut() {
 
 void Failure::onEnter() {
     Dialog::onEnter();
-    play("s_fail.mp3");
+    Sound::play("s_fail.mp3");
     for (blib::Sprite* letter : m_letters) {
         letter->stopAllActions();
         letter->setVisible(false);
@@ -196,7 +193,7 @@ void Failure::setUpForMode() {
     layOut();
     const bool reported = mode == MODE_SAVING || mode == MODE_TOPING;
     m_continue->addClickEventListener([this, buy = look.buy, reported](blib::Ref*) {
-        play("s_click.mp3");
+        Sound::play("s_click.mp3");
         buyContinue(buy, reported);
     });
 
@@ -219,7 +216,7 @@ void Failure::buyContinue(void (Battle::*buy)(blib::Ref*), bool reported) {
         return;
     }
     data->setCoin(coins - price);
-    if (reported) TDCCItem::onPurchase("continue_to_battle", 1, price);
+    if (reported) Analytics::continueBought(price);
     Helper::fireEvent(EVT_COINS_CHANGED);
     Battle* level = battle;
     close([level, buy] {

@@ -24,12 +24,13 @@
 #include "game/progress/UserData.h"
 #include "game/screens/HomeRoutes.h"
 #include "game/screens/StagePoint.h"
+#include "game/services/Analytics.h"
+#include "game/services/Sound.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
 #include "host/Settings.h"
-#include "host/TalkingData.h"
 
 std::vector<StagePoint*> Home::m_stgPoints;
 
@@ -53,10 +54,6 @@ constexpr int kFirstTouchZ = 20;
 
 UserData* user() { return UserData::getInstance(); }
 blib::Size winSize() { return blib::Director::getInstance()->getVisibleSize(); }
-
-void playClick() {
-    if (Audio* audio = Audio::getInstance()) audio->playSound("s_click.mp3");
-}
 
 // A label picture on a button's image, at (width / 2, height / 2 − 30).
 void addButtonLabel(blib::Button* button, const char* frame, float scale = 1) {
@@ -440,13 +437,13 @@ void Home::createCloud(float) {
 
 void Home::onClickStage(StagePoint* point) {
     if (!point) return;
-    playClick();
+    Sound::play("s_click.mp3");
     if (point->isGate()) {
         HomeRoutes::openUnlockStage(point->proto.idx);
         return;
     }
     const unsigned stageId = point->proto.stageId;
-    if (stageId == 1) TDCCTalkingDataGA::onEvent("frist_stage_btn");
+    if (stageId == 1) Analytics::firstStageClicked();
     UserData* ud = user();
     if (ud->getLifeTimer() == 0 && ud->getLifeCur() == 0) return;
     lastStageId = stageId;
@@ -456,12 +453,12 @@ void Home::onClickStage(StagePoint* point) {
 
 void Home::onClickSign(blib::Ref*) {
     HomeRoutes::openSign();
-    TDCCTalkingDataGA::onEvent("sign_btn");
+    Analytics::signInClicked();
 }
 
 void Home::onClickItem(blib::Ref*) {
     HomeRoutes::openItem();
-    TDCCTalkingDataGA::onEvent("shop_btn");
+    Analytics::shopClicked();
 }
 
 void Home::onClickCDKey(blib::Ref*) { HomeRoutes::openCDKey(); }

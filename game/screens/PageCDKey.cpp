@@ -52,25 +52,7 @@ const char* refusalTip(int state) {
 }  // namespace
 
 bool PageCDKey::loadCdkeyCfgFrom(const uint8_t* data, size_t size, std::string& why) {
-    CfgDoc doc;
-    if (!doc.parse(data, size, why)) return false;
-    const msgpack_object& root = doc.root();
-    if (root.type != MSGPACK_OBJECT_ARRAY || CfgDoc::count(root) == 0) {
-        why = "the root is not an array of at least one element";
-        return false;
-    }
-    std::vector<std::string> texts;
-    for (size_t i = 0; i < CfgDoc::count(root); ++i) {
-        const msgpack_object* e = CfgDoc::at(root, i);
-        std::string text;
-        if (e->type != MSGPACK_OBJECT_MAP || !CfgDoc::stringAt(*e, 0, text)) {
-            why = "element " + std::to_string(i) + " has no text";
-            return false;
-        }
-        texts.push_back(std::move(text));
-    }
-    m_texts.insert(m_texts.end(), texts.begin(), texts.end());
-    return true;
+    return CfgDoc::readTexts(data, size, "text", m_texts, nullptr, why);
 }
 
 bool PageCDKey::loadCdkeyCfg() {

@@ -13,11 +13,11 @@
 #include "game/screens/ItemProto.h"
 #include "game/screens/ScreenFit.h"
 #include "game/screens/TutorialMgr.h"
+#include "game/services/Analytics.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
-#include "host/TalkingData.h"
 
 namespace {
 constexpr float kListWidth = 600, kListHeight = 480, kInnerHeight = 720;
@@ -175,7 +175,7 @@ void PageItem::onPurchaseClicked(blib::Ref* sender) {
     }
     const auto type = static_cast<UserData::ItemType>(i);
     data->setItemCnt(type, data->getItemCnt(type) + 1);
-    TDCCItem::onPurchase(s_itemNames[i], 1, proto->price);
+    Analytics::itemBought(s_itemNames[i], proto->price);
     Helper::fireEvent(EVT_ITEMS_CHANGED);
     data->setCoin(data->getCoin() - proto->price);
     showCoinsOnHome();

@@ -7,8 +7,9 @@
 #include "game/app/Audio.h"
 #include "game/app/PageControls.h"
 #include "game/battle/Battle.h"
-#include "game/board/Stage.h"
 #include "game/progress/UserData.h"
+#include "game/screens/LevelReplay.h"
+#include "game/services/Sound.h"
 #include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
 #include "game/ui/QuitConfirm.h"
@@ -16,10 +17,6 @@
 
 namespace {
 constexpr int kResumeTag = 2;
-
-void click() {
-    if (Audio* audio = Audio::getInstance()) audio->playSound("s_click.mp3");
-}
 
 blib::Node* imageOf(blib::Button* button) {
     blib::Sprite* image = button->getRendererNormal();
@@ -134,29 +131,7 @@ void PagePause::onClickReplay(blib::Ref* sender) {
 }
 
 void PagePause::replay(blib::Ref*, bool flag) {
-    if (!battle || !battle->stage) return;
-    Pages* pages = Pages::getInstance();
-    pages->showLoading();
-    Stage* stage = Stage::create(battle->stage->proto.id);
-    if (!stage) {
-        pages->hideLoading();
-        show(nullptr);
-        return;
-    }
-    Helper::regEventListener(
-        EVT_STAGE_BUILT,
-        [this, stage, flag](blib::EventCustom*) {
-            Helper::unregEventListener(this, EVT_STAGE_BUILT);
-            // The old level goes with its scene on the next frame, and this page with it.
-            blib::RefPtr<PagePause> keep(this);
-            Pages* pages = Pages::getInstance();
-            pages->resume();
-            battle->leave(nullptr);
-            pages->pushScene(Battle::scene(stage, flag));
-            pages->hideLoading();
-            close(nullptr);
-        },
-        this);
+    LevelReplay::start(this, battle, flag, [this] { show(nullptr); });
 }
 
 void PagePause::onClickBack2Menu(blib::Ref* sender) {
@@ -176,7 +151,7 @@ void PagePause::back2Menu(blib::Ref* sender) {
 }
 
 void PagePause::onClickMusic(blib::Ref*) {
-    click();
+    Sound::play("s_click.mp3");
     UserData* data = UserData::getInstance();
     if (!data) return;
     const unsigned on = data->getMusic() == 0 ? 1 : 0;
@@ -192,5 +167,5 @@ void PagePause::onClickSound(blib::Ref*) {
     const bool on = !audio->isSoundOn();
     audio->setSoundOnOff(on);
     if (UserData* data = UserData::getInstance()) data->setSound(on ? 1 : 0);
-    click();
+    Sound::play("s_click.mp3");
 }

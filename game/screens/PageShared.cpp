@@ -29,31 +29,7 @@ void share(const std::string& url) {
 }  // namespace
 
 bool PageShared::loadSharedCfgFrom(const uint8_t* data, size_t size, std::string& why) {
-    CfgDoc doc;
-    if (!doc.parse(data, size, why)) return false;
-    const msgpack_object& root = doc.root();
-    if (root.type != MSGPACK_OBJECT_ARRAY || CfgDoc::count(root) == 0) {
-        why = "the root is not an array of at least one element";
-        return false;
-    }
-    std::vector<std::string> texts;
-    std::string title;
-    for (size_t i = 0; i < CfgDoc::count(root); ++i) {
-        const msgpack_object* e = CfgDoc::at(root, i);
-        std::string text;
-        if (e->type != MSGPACK_OBJECT_MAP || !CfgDoc::stringAt(*e, 0, text)) {
-            why = "element " + std::to_string(i) + " has no message text";
-            return false;
-        }
-        if (i == 0 && !CfgDoc::stringAt(*e, 1, title)) {
-            why = "the first element has no title";
-            return false;
-        }
-        texts.push_back(std::move(text));
-    }
-    s_shareContent.insert(s_shareContent.end(), texts.begin(), texts.end());
-    s_packageName = title;
-    return true;
+    return CfgDoc::readTexts(data, size, "message text", s_shareContent, &s_packageName, why);
 }
 
 bool PageShared::loadSharedCfg() {

@@ -16,11 +16,11 @@
 #include "game/screens/CfgDoc.h"
 #include "game/screens/PageShared.h"
 #include "game/screens/RewardFly.h"
+#include "game/services/Analytics.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
-#include "host/TalkingData.h"
 
 std::vector<UI_SIGN_PROTO> s_signProtos;
 
@@ -304,7 +304,7 @@ void PageSign::onServerTime(Net::NetErr err, unsigned time) {
             burst->setAnimation(0, "run", false);
         }
     }
-    TDCCTalkingDataGA::onEvent("sign");
+    Analytics::signInCollected();
     Helper::showCustomTip("tip_sign");
     updateUI();
 

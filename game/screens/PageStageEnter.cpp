@@ -17,11 +17,11 @@
 #include "game/screens/ItemProto.h"
 #include "game/screens/TutorialMgr.h"
 #include "game/screens/UnlockItem.h"
+#include "game/services/Analytics.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
-#include "host/TalkingData.h"
 
 namespace {
 blib::Node* imageOf(blib::Button* button) {
@@ -272,8 +272,7 @@ void PageStageEnter::onItemUnlocked(int i) {
     if (slot.lockSp) slot.lockSp->setVisible(false);
     updateBadges();
     Helper::showBuySucessTip();
-    const EventParamMap params{{"item_name", s_itemNames[size_t(i)]}};
-    TDCCTalkingDataGA::onEvent("unlock_item", &params);
+    Analytics::itemUnlocked(s_itemNames[size_t(i)]);
 }
 
 bool PageStageEnter::checkCoin() const {
@@ -314,35 +313,27 @@ void PageStageEnter::enter(blib::Ref*) {
     m_enterBlock = Helper::addBlockLyr(this, nullptr);
     m_enterBlock->setLocalZOrder(1000);
     buyChosenItems();
-    sendStartEvent();
+    Analytics::stageStarted(m_stageId);
     showLifeTip("-1", [this] { leaveForLevel(); });
 }
 
 void PageStageEnter::buyChosenItems() {
     UserData* data = UserData::getInstance();
     bool bought = false;
-    const std::string stage = std::to_string(m_stageId);
     for (size_t i = 0; i < m_selection.size(); ++i) {
         const auto type = static_cast<UserData::ItemType>(i);
         if (!m_selection[i] || data->getItemCnt(type) != 0) continue;
         const uint32_t price = priceOf(int(i));
         data->setCoin(data->getCoin() - price);
         data->setItemCnt(type, data->getItemCnt(type) + 1);
-        TDCCItem::onPurchase(s_itemNames[i], 1, price);
-        TDCCItem::onUse(s_itemNames[i], 1);
-        const EventParamMap params{{"item_name", s_itemNames[i]}, {"stage_id", stage}};
-        TDCCTalkingDataGA::onEvent("use_item_stage", &params);
+        Analytics::itemBought(s_itemNames[i], price);
+        Analytics::itemUsed(s_itemNames[i]);
+        Analytics::itemBoughtForStage(s_itemNames[i], m_stageId);
         bought = true;
     }
     if (!bought) return;
     Helper::fireEvent(EVT_COINS_CHANGED);
     Helper::fireEvent(EVT_ITEMS_CHANGED);
-}
-
-void PageStageEnter::sendStartEvent() const {
-    static const char* const kEvents[] = {"frist_start_btn", "second_start_btn", "third_start_btn",
-                                          "fourth_start_btn", "fifth_start_btn"};
-    if (m_stageId >= 1 && m_stageId <= 5) TDCCTalkingDataGA::onEvent(kEvents[m_stageId - 1]);
 }
 
 void PageStageEnter::showLifeTip(const std::string& text, std::function<void()> callback) {
@@ -423,7 +414,7 @@ void PageStageEnter::onCloudClosed(blib::SkeletonAnimation* cloud) {
     cloud->setCompleteListener(nullptr);
     finishEntering();
     // Off the screen on the next frame, outside the skeleton's own listener.
-    cloud->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::RemoveSelf::create()}));
+    Helper::removeNextFrame(cloud);
 }
 
 void PageStageEnter::finishEntering() {

@@ -78,7 +78,6 @@ private:
     void onItemUnlocked(int i);
     bool haveLife() const;
     void buyChosenItems();
-    void sendStartEvent() const;
     void leaveForLevel();
     void buildStage(blib::SkeletonAnimation* cloud);
     void onStageBuilt(class Stage* stage, blib::SkeletonAnimation* cloud);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListener.h"
@@ -61,7 +60,7 @@ void PageTutorial::dismiss() {
     if (TutorialMgr* mgr = TutorialMgr::getInstance()) mgr->forget(this);
     setVisible(false);
     blib::Director::getInstance()->getEventDispatcher()->removeEventListener(m_listener.get());
-    runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::RemoveSelf::create(true)}));
+    Helper::removeNextFrame(this);
 }
 
 void PageTutorial::setText(const std::string& frameName) {

@@ -8,12 +8,12 @@
 #include "game/board/BLIB.h"
 #include "game/progress/UserData.h"
 #include "game/screens/ItemProto.h"
+#include "game/services/Analytics.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
 #include "game/screens/ScreenFit.h"
-#include "host/TalkingData.h"
 
 namespace {
 // The ribbon "s_shop" spans x −85..115 at y 70 with the icon over its left 40 units: the name takes the rest.
@@ -84,9 +84,8 @@ void PurchaseSingle::onClickPurchase(blib::Ref*) {
     data->setItemCnt(type, data->getItemCnt(type) + 1);
     Helper::showBuySucessTip();
     const char* name = m_item < s_itemNames.size() ? s_itemNames[m_item] : "";
-    TDCCItem::onPurchase(name, 1, m_price);
-    const EventParamMap params{{"item_id", std::to_string(int(m_item))}, {"stage_id", std::to_string(int(m_stageId))}};
-    TDCCTalkingDataGA::onEvent("buy_item_entry", &params);
+    Analytics::itemBought(name, m_price);
+    Analytics::singleItemBought(int(m_item), int(m_stageId));
     Helper::fireEvent(EVT_COINS_CHANGED);
     Helper::fireEvent(EVT_ITEMS_CHANGED);
     Helper::fireEvent(EVT_ITEM_BOUGHT_IN_BATTLE, eventData(m_itemType));

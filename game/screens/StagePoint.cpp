@@ -6,17 +6,11 @@
 #include "engine/fx/SkeletonAnimation.h"
 #include "engine/render/GreyOut.h"
 #include "engine/render/Sprite.h"
-#include "game/app/Audio.h"
 #include "game/board/StageProto.h"
 #include "game/progress/UserData.h"
+#include "game/services/Sound.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
-
-namespace {
-void playSound(const char* file) {
-    if (Audio* audio = Audio::getInstance()) audio->playSound(file);
-}
-}  // namespace
 
 StagePoint* StagePoint::create(const STAGE_POINT_PROTO& proto) {
     auto* p = new StagePoint();
@@ -134,7 +128,7 @@ void StagePoint::runStarsAction() {
     if (starNum == 0 || m_stars.empty()) return;
     auto landed = [this](size_t i, const char* sound) {
         return CallFunc::create([this, i, sound] {
-            playSound(sound);
+            Sound::play(sound);
             if (i < m_bursts.size() && m_bursts[i]) {
                 m_bursts[i]->setVisible(true);
                 m_bursts[i]->setAnimation(0, "run", false);

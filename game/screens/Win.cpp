@@ -11,24 +11,21 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/widgets/Button.h"
-#include "game/app/Audio.h"
 #include "game/app/StartScene.h"
 #include "game/battle/Battle.h"
 #include "game/board/Stage.h"
 #include "game/progress/UserData.h"
+#include "game/screens/LevelReplay.h"
 #include "game/screens/PageShared.h"
+#include "game/services/Analytics.h"
+#include "game/services/Sound.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
-#include "host/TalkingData.h"
 
 namespace {
 constexpr blib::Vec2 kLetterOffset{-100, 100};  // where each title letter starts before it slides home
-
-void play(const char* file) {
-    if (Audio* audio = Audio::getInstance()) audio->playSound(file);
-}
 
 blib::Node* imageOf(blib::Button* button) {
     blib::Sprite* image = button->getRendererNormal();
@@ -153,7 +150,7 @@ void Win::addConfetti() {
 void Win::onEnter() {
     Dialog::onEnter();
     scheduleUpdate();
-    play("s_win.mp3");
+    Sound::play("s_win.mp3");
     runSuccessAction();
     m_score->setString("0");
     UserData* data = UserData::getInstance();
@@ -234,7 +231,7 @@ void Win::dropStar(int i, float delay, std::function<void()> next) {
     steps.push_back(ScaleTo::create(0.2f, 1));
     steps.push_back(CallFunc::create([this, i, star, next] {
         const std::string sound = "s_star_" + std::to_string(i + 1) + ".mp3";
-        play(sound.c_str());
+        Sound::play(sound);
         shakeEffect();
         star->runAction(
             RepeatForever::create(Sequence::create({ScaleTo::create(1, 1.1f), ScaleTo::create(1, 1)})));
@@ -261,33 +258,10 @@ void Win::onClickReplay(blib::Ref* sender) {
     UserData* data = UserData::getInstance();
     if (data && data->getLifeCur() == 0 && data->getLifeTimer() == 0) return;
     replay(sender);
-    TDCCTalkingDataGA::onEvent("replay");
+    Analytics::winReplayed();
 }
 
-void Win::replay(blib::Ref*) {
-    if (!battle || !battle->stage) return;
-    Pages* pages = Pages::getInstance();
-    pages->showLoading();
-    Stage* stage = Stage::create(battle->stage->proto.id);
-    if (!stage) {
-        pages->hideLoading();
-        return;
-    }
-    Helper::regEventListener(
-        EVT_STAGE_BUILT,
-        [this, stage](blib::EventCustom*) {
-            Helper::unregEventListener(this, EVT_STAGE_BUILT);
-            // The old level goes with its scene on the next frame, and this page with it.
-            blib::RefPtr<Win> keep(this);
-            Pages* pages = Pages::getInstance();
-            pages->resume();
-            battle->leave(nullptr);
-            pages->pushScene(Battle::scene(stage, true));
-            pages->hideLoading();
-            close(nullptr);
-        },
-        this);
-}
+void Win::replay(blib::Ref*) { LevelReplay::start(this, battle, true); }
 
 void Win::shareMenuItemClick(blib::Ref*) {
     PageShared::payShareBonus();

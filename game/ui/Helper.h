@@ -123,6 +123,18 @@ public:
     static void rollLbl(LabelNum* label, unsigned target, bool withSound);
     static void repeatPlaySpriteAnim(blib::Sprite* sprite, blib::Animate* animate, float delay,
                                      bool randomDelay);
+    // A dye bubble's glow ("dye3" picture) shown and played once through "e_dye3_run_%d"; nothing without
+    // the picture or the frames.
+    static void runDyeGlow(blib::Sprite* glow);
+
+    // Work for the next frame, outside whatever runs now (an event dispatch, a skeleton's listener, the
+    // physics world's report): a zero-length delay ends at the scheduler's next step.
+    // `node` leaves its parent then (with clean-up unless told otherwise).
+    static void removeNextFrame(blib::Node* node, bool cleanup = true);
+    // `fn` runs then as one of `node`'s actions: not at all if `node` stops its actions or goes first.
+    static void callNextFrame(blib::Node* node, std::function<void()> fn);
+    // `fn` runs then on a node of its own under `parent`, which leaves right after.
+    static void callNextFrameUnder(blib::Node* parent, std::function<void()> fn);
     static blib::ActionInterval* createActionIn(blib::ActionInterval* action);
     static blib::ActionInterval* createActionOut(blib::ActionInterval* action);
     // The tag of the pulse actions, so that starting a pulse again replaces the running one.

@@ -6,7 +6,7 @@
 #include "engine/fx/Animate.h"
 #include "engine/platform/Random.h"
 #include "engine/render/Sprite.h"
-#include "game/app/Audio.h"
+#include "game/services/Sound.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 
@@ -112,7 +112,7 @@ void Helper::rollLbl(LabelNum* label, unsigned target, bool withSound) {
             }
             label->setString(std::to_string(current));
             if (withSound)
-                if (Audio* audio = Audio::getInstance()) audio->playSound("s_add_score_1.mp3");
+                Sound::play("s_add_score_1.mp3");
         },
         key);
 }
@@ -131,4 +131,24 @@ blib::ActionInterval* Helper::createActionIn(blib::ActionInterval* action) {
 
 blib::ActionInterval* Helper::createActionOut(blib::ActionInterval* action) {
     return blib::EaseElasticIn::create(action, 0.85f);
+}
+
+void Helper::removeNextFrame(blib::Node* node, bool cleanup) {
+    node->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::RemoveSelf::create(cleanup)}));
+}
+
+void Helper::callNextFrame(blib::Node* node, std::function<void()> fn) {
+    node->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create(std::move(fn))}));
+}
+
+void Helper::callNextFrameUnder(blib::Node* parent, std::function<void()> fn) {
+    blib::Node* later = addNode(parent);
+    later->runAction(blib::Sequence::create(
+        {blib::DelayTime::create(0), blib::CallFunc::create(std::move(fn)), blib::RemoveSelf::create()}));
+}
+
+void Helper::runDyeGlow(blib::Sprite* glow) {
+    if (!glow || e_dye3_frames.empty()) return;
+    glow->setVisible(true);
+    glow->runAction(blib::Animate::create(blib::Animation::createWithSpriteFrames(e_dye3_frames, 0.1f)));
 }

@@ -12,7 +12,7 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/ScrollView.h"
-#include "game/app/Audio.h"
+#include "game/services/Sound.h"
 #include "game/ui/BlockLayer.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
@@ -108,7 +108,7 @@ blib::ScrollView* Helper::addScrollView(blib::Node* parent, const blib::Size& si
 }
 
 void Helper::playClick() {
-    if (Audio* audio = Audio::getInstance()) audio->playSound("s_click.mp3");
+    Sound::play("s_click.mp3");
 }
 
 blib::Button* Helper::addButton(blib::Node* parent, const std::string& frameName, ClickCallback onClick,

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
@@ -11,15 +9,14 @@
 #include "game/app/GameApplication.h"
 #include "game/progress/RecordCipher.h"
 #include "game/progress/UserData.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 // Going to the background rewrites every record: a record damaged on disk since it was last written comes
 // back whole, and the frame loop stops until the app returns.
 TEST(BackgroundTest, GoingToTheBackgroundSavesEverythingAndStopsTheLoop) {
-    const fs::path dir = fs::temp_directory_path() / ("blib-bg-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    blib::FileUtils::getInstance()->setWritablePath(dir.string());
+    const blib::test::TempWritableDir dir("background");
     UserData::create_instance();
     UserData::getInstance()->loadAll();
     UserData::getInstance()->setCoin(4321);
@@ -41,5 +38,4 @@ TEST(BackgroundTest, GoingToTheBackgroundSavesEverythingAndStopsTheLoop) {
     UserData::destory_instance();
     blib::KeyValueStore::destroyInstance();
     blib::Director::destroyInstance();
-    fs::remove_all(dir);
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cjson/cJSON.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "host/SFGameNativeInterface.h"
 #include "host/ShareSDK.h"
 #include "host/TalkingData.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -24,16 +25,15 @@ namespace {
 class HostStandInTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("blib-host-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        temp.emplace("host");
+        dir = temp->path();
         blib::FileUtils::getInstance()->setWritablePath(dir.string());
         blib::host::AnalyticsLog::clearRecent();
         blib::MessageBox::setHeadless(true);
     }
     void TearDown() override {
         blib::Director::destroyInstance();
-        fs::remove_all(dir);
+        temp.reset();
     }
     std::vector<std::string> lines(const char* file) {
         std::ifstream in(dir / file);
@@ -41,6 +41,7 @@ protected:
         for (std::string l; std::getline(in, l);) out.push_back(l);
         return out;
     }
+    std::optional<blib::test::TempDir> temp;
     fs::path dir;
 };
 

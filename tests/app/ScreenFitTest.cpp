@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
 #include "engine/platform/FileUtils.h"
 #include "game/app/GameApplication.h"
+#include "tests/support/TempDir.h"
 
 TEST(ScreenFitTest, DesignSizeForFrames) {
     struct Case {
@@ -27,7 +26,8 @@ TEST(ScreenFitTest, DesignSizeForFrames) {
 
 TEST(ScreenFitTest, CopyToWritableFolderCopiesOnce) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("blib-copy-" + std::to_string(::getpid()));
+    const blib::test::TempDir temp("copy");
+    const fs::path root = temp.path();
     fs::create_directories(root / "res");
     auto* files = blib::FileUtils::getInstance();
     files->setSearchPaths({(root / "res").string()});
@@ -43,5 +43,4 @@ TEST(ScreenFitTest, CopyToWritableFolderCopiesOnce) {
     copyFileToWritablePath("missing.png");  // a missing asset leaves an empty file
     EXPECT_TRUE(fs::exists(root / "data" / "missing.png"));
     EXPECT_EQ(fs::file_size(root / "data" / "missing.png"), 0u);
-    fs::remove_all(root);
 }

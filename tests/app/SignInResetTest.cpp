@@ -1,20 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
 #include "engine/platform/FileUtils.h"
 #include "game/app/GameApplication.h"
 #include "game/progress/UserData.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 TEST(SignInResetTest, ResetRules) {
-    const fs::path dir = fs::temp_directory_path() / ("blib-signin-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    blib::FileUtils::getInstance()->setWritablePath(dir.string());
+    const blib::test::TempWritableDir dir("signin");
     UserData::create_instance();
     UserData* data = UserData::getInstance();
     data->loadAll();
@@ -40,5 +37,4 @@ TEST(SignInResetTest, ResetRules) {
         EXPECT_EQ(data->getLastSignTime(), c.expectLast) << c.what;
     }
     UserData::destory_instance();
-    fs::remove_all(dir);
 }

@@ -13,6 +13,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
+#include "tests/support/TempDir.h"
 
 using blib::AudioEngine;
 using State = AudioEngine::AudioState;
@@ -202,8 +203,8 @@ TEST_F(HeadlessAudio, UncacheStopsOnlyTheEffectsOfThatFile) {
 // they are the same files.
 TEST(HeadlessAudioRestart, KeptSoundsAreThoseOfTheFilesAsTheyAreNow) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(testing::TempDir()) / "blib-kept-sounds";
-    fs::remove_all(dir);
+    const blib::test::TempDir temp("kept-sounds");
+    const fs::path dir = temp.path();
     fs::create_directories(dir / "other");
     fs::copy_file(fs::path(AUDIO_FIXTURES) / "half.wav", dir / "kept.wav");
     fs::copy_file(fs::path(AUDIO_FIXTURES) / "low.wav", dir / "other" / "kept.wav");
@@ -220,7 +221,6 @@ TEST(HeadlessAudioRestart, KeptSoundsAreThoseOfTheFilesAsTheyAreNow) {
     EXPECT_NEAR(lengthAfterRestart(dir / "other"), 0.3, 1e-4) << "another file of that name";
     fs::copy_file(dir / "other" / "kept.wav", dir / "kept.wav", fs::copy_options::overwrite_existing);
     EXPECT_NEAR(lengthAfterRestart(dir), 0.3, 1e-4) << "the file was rewritten";
-    fs::remove_all(dir);
     useFixtures();
 }
 

@@ -13,6 +13,8 @@
 #include "game/app/Audio.h"
 #include "game/app/Dump.h"
 #include "game/progress/UserData.h"
+#include "game/services/Sound.h"
+#include "tests/support/TempDir.h"
 
 using blib::AudioEngine;
 using State = AudioEngine::AudioState;
@@ -89,6 +91,24 @@ TEST_F(AudioSwitches, SoundOffStopsEveryEffectAndResetsTheCount) {
     EXPECT_EQ(Audio::s_soundRef, 0);
 }
 
+// Every part of the game plays its effects through Sound::play, including code that runs in tools and tests
+// with no audio at all.
+TEST_F(AudioSwitches, TheSoundCallPlaysThroughTheAudioWhileThereIsOne) {
+    Sound::play("half.wav");
+    EXPECT_EQ(Audio::s_soundRef, 1);
+    EXPECT_EQ(audio->getSoundIds().size(), 1u);
+    audio->setSoundOnOff(false);
+    Sound::play("half.wav");  // the switch still holds
+    EXPECT_EQ(playing(), 0u);
+
+    Audio::destory_instance();
+    Sound::play("half.wav");
+    EXPECT_EQ(playing(), 0u);
+    audio = Audio::create_instance();
+    Sound::play("half.wav");
+    EXPECT_EQ(playing(), 1u);
+}
+
 TEST_F(AudioSwitches, MusicAskedForWhileOffStartsLoopingWhenSwitchedOn) {
     audio->setMusicOnOff(false);
     audio->playMusic("half.mp3", false);
@@ -153,10 +173,8 @@ TEST_F(AudioSwitches, StoredSwitchesAreOnForAnythingButZero) {
 }
 
 TEST_F(AudioSwitches, SwitchesComeFromThePlayerData) {
-    char dir[] = "/tmp/blib-audio-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
     blib::KeyValueStore::destroyInstance();
-    blib::FileUtils::getInstance()->setWritablePath(dir);
+    const blib::test::TempWritableDir dir("audio");
     UserData* data = UserData::create_instance();
     data->loadAll();
     data->setMusic(0);
@@ -175,7 +193,6 @@ TEST_F(AudioSwitches, SwitchesComeFromThePlayerData) {
     EXPECT_FALSE(audio->isSoundOn());
     UserData::destory_instance();
     blib::KeyValueStore::destroyInstance();
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(AudioSwitches, VolumesReachTheTrackPlayingAndTheEffectsStartedAfter) {

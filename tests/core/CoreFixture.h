@@ -1,33 +1,26 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/core/AutoreleasePool.h"
-#include "engine/core/Director.h"
-#include "engine/core/Renderer.h"
-#include "engine/core/Scene.h"
-#include "engine/platform/Clock.h"
+#include "tests/support/TestWorld.h"
 
 // A fresh director on a headless 640x960 view with a running scene, stepped frame by frame.
 class CoreFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        blib::Clock::setMode(blib::Clock::Mode::Virtual);
-        director = blib::Director::getInstance();
-        director->setView(&view);
-        director->setDesignResolutionSize(640, 960);
-        scene = blib::Scene::create();
-        director->runWithScene(scene);
-        frame();
+    void SetUp() override { freshWorld(); }
+    void TearDown() override { world.reset(); }
+    // Ends the world the test has and starts a new one.
+    void freshWorld() {
+        world.reset();
+        world.emplace();
+        director = world->director;
+        scene = world->scene;
     }
-    void TearDown() override {
-        blib::Director::destroyInstance();
-        blib::Clock::reset();
-    }
-    void frame(int n = 1) {
-        for (int i = 0; i < n; ++i) director->drawFrame(1.0 / 60.0);
-    }
+    void frame(int n = 1) { world->frame(n); }
 
-    blib::NullView view{{640, 960}};
+    std::optional<blib::test::World> world;
     blib::Director* director = nullptr;
     blib::Scene* scene = nullptr;
 };

@@ -52,8 +52,10 @@ std::vector<std::string> stackNames(const Director* d) {
 // The fixture's scene ("root") with "a" and then "b" pushed above it; "b" runs.
 class DirectorTest : public CoreFixture {
 protected:
-    void SetUp() override {
-        CoreFixture::SetUp();
+    void SetUp() override { freshStack(); }
+    // A new world with the three scenes.
+    void freshStack() {
+        freshWorld();
         scene->setSceneName("root");
         a = ProbeScene::create(&log, "a");
         director->pushScene(a);
@@ -125,10 +127,7 @@ TEST_F(DirectorTest, TheChangesOfOneFrameAllTakeEffectInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (&c != &cases.front()) {
-            TearDown();
-            SetUp();
-        }
+        if (&c != &cases.front()) freshStack();
         c.ask();
         ASSERT_TRUE(director->hasPendingScene());
         ASSERT_NE(director->getPendingScene(), nullptr);

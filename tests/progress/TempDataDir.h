@@ -1,27 +1,23 @@
 #pragma once
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
+#include "tests/support/TempDir.h"
 
 // A fresh writable folder per test, so every test starts with an empty save store.
 class TempDataDir {
 public:
     TempDataDir() {
-        char pattern[] = "/tmp/blib-progress-XXXXXX";
-        m_path = mkdtemp(pattern);
         blib::KeyValueStore::destroyInstance();
-        blib::FileUtils::getInstance()->setWritablePath(m_path);
+        m_dir.emplace("progress");
+        blib::FileUtils::getInstance()->setWritablePath(m_dir->path());
     }
-    ~TempDataDir() {
-        blib::KeyValueStore::destroyInstance();
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
+    // The store is closed before its folder goes.
+    ~TempDataDir() { blib::KeyValueStore::destroyInstance(); }
+    const std::string& path() const { return m_dir->path(); }
 
 private:
-    std::string m_path;
+    std::optional<blib::test::TempDir> m_dir;
 };

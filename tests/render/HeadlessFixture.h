@@ -1,38 +1,29 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "engine/core/Director.h"
-#include "engine/core/Renderer.h"
-#include "engine/core/Scene.h"
-#include "engine/platform/Clock.h"
-#include "engine/platform/Random.h"
+#include <optional>
+
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "tests/support/TestWorld.h"
 
-// No window and no pixels: a 640×960 null view with a running scene, frames of 1/60 s. For what
-// needs time, input and caches but not drawing.
+// No window and no pixels: a 640×960 null view with a running scene, frames of 1/60 s, the random helper
+// seeded. For what needs time, input and caches but not drawing; the caches are emptied at the end.
 class HeadlessFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        blib::Clock::setMode(blib::Clock::Mode::Virtual);
-        blib::Random::seed(7);
-        director = blib::Director::getInstance();
-        director->setView(&view);
-        director->setDesignResolutionSize(640, 960);
-        scene = blib::Scene::create();
-        director->runWithScene(scene);
-        frame();
+        world.emplace(blib::test::WorldDef{.seedRandom = true});
+        director = world->director;
+        scene = world->scene;
     }
     void TearDown() override {
-        blib::Director::destroyInstance();
+        world.reset();
         blib::SpriteFrameCache::destroyInstance();
         blib::TextureCache::destroyInstance();
-        blib::Clock::reset();
     }
-    void frame(int n = 1) {
-        for (int i = 0; i < n; ++i) director->drawFrame(1.0 / 60.0);
-    }
-    blib::NullView view{{640, 960}};
+    void frame(int n = 1) { world->frame(n); }
+
+    std::optional<blib::test::World> world;
     blib::Director* director = nullptr;
     blib::Scene* scene = nullptr;
 };

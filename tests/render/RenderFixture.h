@@ -2,17 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
-#include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/SdlView.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "tests/support/TestWorld.h"
 
 // A headless offscreen view of W×H pixels with the same design size, a running scene, frames of 1/60 s,
 // and the pixels of the last frame.
@@ -21,32 +20,22 @@ protected:
     static constexpr int W = 200, H = 200;
 
     void SetUp() override {
-        blib::Clock::setMode(blib::Clock::Mode::Virtual);
         blib::SdlViewOptions o;
         o.headless = true;
         o.frameSize = blib::Size(W, H);
         view = blib::SdlView::create(o);
         ASSERT_TRUE(view) << blib::SdlView::lastError();
-        director = blib::Director::getInstance();
-        director->setView(view.get());
-        director->setDesignResolutionSize(W, H);
-        scene = blib::Scene::create();
-        director->runWithScene(scene);
-        frame();
+        world.emplace(blib::test::WorldDef{.design = blib::Size(W, H), .view = view.get()});
+        director = world->director;
+        scene = world->scene;
     }
     void TearDown() override {
-        blib::Director::destroyInstance();
+        world.reset();
         blib::SpriteFrameCache::destroyInstance();
         blib::TextureCache::destroyInstance();
         view.reset();
-        blib::Clock::reset();
     }
-    void frame(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            director->drawFrame(1.0 / 60.0);
-            view->present();
-        }
-    }
+    void frame(int n = 1) { world->frame(n); }
     // Draws one frame and reads it back.
     void capture() {
         frame();
@@ -63,6 +52,7 @@ protected:
     }
 
     std::unique_ptr<blib::SdlView> view;
+    std::optional<blib::test::World> world;
     blib::Director* director = nullptr;
     blib::Scene* scene = nullptr;
     std::vector<uint8_t> pixels;

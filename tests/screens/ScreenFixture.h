@@ -5,14 +5,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
-#include "engine/core/Renderer.h"
-#include "engine/core/Scene.h"
-#include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/render/LayerColor.h"
@@ -27,6 +24,8 @@
 #include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
 #include "host/AnalyticsLog.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestWorld.h"
 
 inline std::string builtResources() { return std::string(BLIB_BINARY_DIR) + "/Resources"; }
 
@@ -39,20 +38,17 @@ protected:
         for (const char* file : {"base.plist", "props.cfg"})
             if (!std::filesystem::exists(builtResources() + "/" + file))
                 GTEST_SKIP() << "no built resources in " << builtResources();
-        char pattern[] = "/tmp/blib-screens-XXXXXX";
-        dataDir = mkdtemp(pattern);
+        dir.emplace("screens");
+        dataDir = dir->path();
         auto* files = blib::FileUtils::getInstance();
         files->addSearchPath(builtResources(), true);
         blib::KeyValueStore::destroyInstance();
         files->setWritablePath(dataDir + "/");
-        blib::Clock::setMode(blib::Clock::Mode::Virtual);
-        director = blib::Director::getInstance();
-        setUpView();
-        const blib::Size design = designSize();
-        director->setDesignResolutionSize(design.width, design.height);
-        scene = blib::Scene::create();
-        director->runWithScene(scene);
-        frames(1);
+        blib::View* view = makeView();
+        if (HasFailure()) return;
+        world.emplace(blib::test::WorldDef{.design = designSize(), .view = view});
+        director = world->director;
+        scene = world->scene;
         // Loaded once for the process and never reloaded: the level keeps pictures of earlier levels in
         // caches of its own, which a reload would leave pointing at freed frames.
         auto* cache = blib::SpriteFrameCache::getInstance();
@@ -71,24 +67,21 @@ protected:
         Audio::destory_instance();
         Hosts::destory_instance();
         tearDownServices();
-        blib::Director::destroyInstance();
+        world.reset();
         tearDownView();
         blib::KeyValueStore::destroyInstance();
-        blib::Clock::reset();
         Helper::s_netTip.reset();
         Helper::s_buyTip.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
+        dir.reset();
     }
     // Before the game's singletons are made, and after they are gone (the director still runs).
     virtual void setUpServices() {}
     virtual void tearDownServices() {}
-    virtual void setUpView() { director->setView(&nullView); }
+    // The view the world draws on (kept by the fixture); null for none.
+    virtual blib::View* makeView() { return nullptr; }
     virtual blib::Size designSize() const { return {640, 960}; }
     virtual void tearDownView() {}
-    virtual void frames(int n) {
-        for (int i = 0; i < n; ++i) director->drawFrame(1.0 / 60.0);
-    }
+    void frames(int n) { world->frame(n); }
     void seconds(float s) { frames(static_cast<int>(s * 60 + 0.5f)); }
     // Frames until `done`, for replies of a real server (each frame waits for replies in flight).
     bool framesUntil(const std::function<bool()>& done, int limit = 120) {
@@ -150,7 +143,8 @@ protected:
     }
     UserData* data() const { return UserData::getInstance(); }
 
-    blib::NullView nullView{{640, 960}};
+    std::optional<blib::test::TempDir> dir;
+    std::optional<blib::test::World> world;
     blib::Director* director = nullptr;
     blib::Scene* scene = nullptr;
     std::string dataDir;
@@ -166,21 +160,15 @@ protected:
 
     virtual const char* shotFolder() const = 0;
     virtual blib::Size frameSize() const { return blib::Size(W, H); }
-    void setUpView() override {
+    blib::View* makeView() override {
         blib::SdlViewOptions o;
         o.headless = true;
         o.frameSize = frameSize();
         view = blib::SdlView::create(o);
-        ASSERT_TRUE(view) << blib::SdlView::lastError();
-        this->director->setView(view.get());
+        if (!view) ADD_FAILURE() << blib::SdlView::lastError();
+        return view.get();
     }
     void tearDownView() override { view.reset(); }
-    void frames(int n) override {
-        for (int i = 0; i < n; ++i) {
-            this->director->drawFrame(1.0 / 60.0);
-            view->present();
-        }
-    }
     void SetUp() override {
         Fixture::SetUp();
         if (this->IsSkipped()) return;
@@ -189,7 +177,7 @@ protected:
     }
     // Saves the frame and returns how many pixels of the centre column differ from the light scene.
     int shot(const std::string& name) {
-        frames(1);
+        this->frames(1);
         std::vector<uint8_t> px;
         int w = 0, h = 0;
         EXPECT_TRUE(view->sdlRenderer()->readFrame(px, w, h));

@@ -70,17 +70,6 @@ int exitCodeOf(pid_t pid) {
 
 std::string serverBinary() { return std::string(BLIB_BINARY_DIR) + "/blib-server"; }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "blib-net-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 CommandResult runServerCommand(const std::vector<std::string>& args, const std::string& input) {
     int fd = -1, errFd = -1;
     const pid_t pid = spawn(args, fd, &errFd, &input);

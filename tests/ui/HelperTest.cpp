@@ -216,3 +216,48 @@ TEST_F(HelperTest, RemovingABubbleTakesItsBodyOutOfTheWorld) {
     director->popScene();
     frame();
 }
+
+// The level and the pages leave nodes and change bodies "on the next frame" so that nothing changes under a
+// dispatch or a physics report that is running: none of it may happen inside the call.
+TEST_F(HelperTest, NextFrameWorkWaitsForTheNextFrameAndHappensOnce) {
+    blib::Node* doomed = Helper::addNode(scene);
+    blib::Node* owner = Helper::addNode(scene);
+    blib::Node* stopped = Helper::addNode(scene);
+    int onOwner = 0, onStopped = 0, underScene = 0;
+    const size_t children = scene->getChildrenCount();
+
+    Helper::removeNextFrame(doomed);
+    Helper::callNextFrame(owner, [&] { ++onOwner; });
+    Helper::callNextFrame(stopped, [&] { ++onStopped; });
+    stopped->stopAllActions();
+    Helper::callNextFrameUnder(scene, [&] { ++underScene; });
+    EXPECT_EQ(doomed->getParent(), scene);
+    EXPECT_EQ(onOwner + underScene, 0);
+    EXPECT_EQ(scene->getChildrenCount(), children + 1);  // the helper node
+
+    frame();
+    EXPECT_EQ(onOwner, 1);
+    EXPECT_EQ(underScene, 1);
+    EXPECT_EQ(onStopped, 0);
+    EXPECT_EQ(scene->getChildrenCount(), children - 1);  // the doomed node and the helper have gone
+    frame(3);
+    EXPECT_EQ(onOwner + underScene, 2);
+}
+
+TEST_F(HelperTest, TheDyeGlowShowsAndPlaysOnlyWithItsPictureAndFrames) {
+    blib::Sprite* glow = Helper::addSprite(scene, "bt_test", {0, 0});
+    glow->setVisible(false);
+    Helper::e_dye3_frames.clear();
+    Helper::runDyeGlow(glow);
+    EXPECT_FALSE(glow->isVisible());
+    Helper::runDyeGlow(nullptr);
+
+    Helper::e_dye3_frames = {addTestFrame("e_dye3_run_0", 8, 8), addTestFrame("e_dye3_run_1", 8, 8)};
+    Helper::runDyeGlow(glow);
+    EXPECT_TRUE(glow->isVisible());
+    EXPECT_EQ(glow->getNumberOfRunningActions(), 1u);
+    frame(20);  // two frames of 0.1 s: over, shown on its last frame
+    EXPECT_EQ(glow->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(glow->getSpriteFrame(), Helper::e_dye3_frames.back());
+    Helper::e_dye3_frames.clear();
+}

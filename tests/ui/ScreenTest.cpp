@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "engine/core/Director.h"
@@ -15,6 +16,7 @@
 #include "game/ui/Loading.h"
 #include "game/ui/Pages.h"
 #include "game/ui/QuitConfirm.h"
+#include "tests/support/TestWorld.h"
 
 // The quit confirmation drawn for real over a light scene, with a number label and the network tip; the
 // picture is left in the build tree for eyes.
@@ -25,19 +27,15 @@ protected:
         const std::string root = std::string(BLIB_BINARY_DIR) + "/Resources";
         if (!std::filesystem::exists(root + "/base.plist")) GTEST_SKIP() << "no built resources in " << root;
         blib::FileUtils::getInstance()->addSearchPath(root, true);
-        blib::Clock::setMode(blib::Clock::Mode::Virtual);
         blib::SdlViewOptions o;
         o.headless = true;
         o.frameSize = blib::Size(W, H);
         view = blib::SdlView::create(o);
         ASSERT_TRUE(view) << blib::SdlView::lastError();
-        director = blib::Director::getInstance();
-        director->setView(view.get());
-        director->setDesignResolutionSize(W, H);
-        scene = blib::Scene::create();
+        world.emplace(blib::test::WorldDef{.design = blib::Size(W, H), .view = view.get()});
+        director = world->director;
+        scene = world->scene;
         scene->addChild(blib::LayerColor::create(blib::Color4B{250, 240, 200, 255}));
-        director->runWithScene(scene);
-        frames(1);
         Pages::create_instance();
         // Other tests of this binary may have put frames of their own under the game's names.
         auto* cache = blib::SpriteFrameCache::getInstance();
@@ -48,17 +46,12 @@ protected:
     }
     void TearDown() override {
         Pages::destory_instance();
-        blib::Director::destroyInstance();
+        world.reset();
         view.reset();
-        blib::Clock::reset();
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            director->drawFrame(1.0 / 60.0);
-            view->present();
-        }
-    }
+    void frames(int n) { world->frame(n); }
     std::unique_ptr<blib::SdlView> view;
+    std::optional<blib::test::World> world;
     blib::Director* director = nullptr;
     blib::Scene* scene = nullptr;
 };

@@ -1,28 +1,29 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/core/Director.h"
-#include "engine/core/Renderer.h"
-#include "engine/core/Scene.h"
-#include "engine/platform/Clock.h"
 #include "game/ui/Helper.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
+#include "tests/support/TestWorld.h"
 
 // A headless director with a running scene and the page registry; records events 1 to 4.
 class UiFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        blib::Clock::setMode(blib::Clock::Mode::Virtual);
-        director = blib::Director::getInstance();
-        director->setView(&view);
-        director->setDesignResolutionSize(640, 960);
-        scene = blib::Scene::create();
-        director->runWithScene(scene);
-        frame();
+    void SetUp() override { startWorld(); }
+    void TearDown() override { endWorld(); }
+    // For a table of cases that each need a world of their own.
+    void freshWorld() {
+        endWorld();
+        startWorld();
+    }
+    void startWorld() {
+        world.emplace();
+        director = world->director;
+        scene = world->scene;
         Pages::create_instance();
         pages = Pages::getInstance();
         for (int id = 1; id <= 4; ++id)
@@ -30,17 +31,15 @@ protected:
                 events.push_back(std::to_string(id) + ":" + std::to_string(eventValue(e->getUserData())));
             }, this);
     }
-    void TearDown() override {
+    void endWorld() {
         Helper::unregEventListener(this, 0);
         Pages::destory_instance();
-        blib::Director::destroyInstance();
-        blib::Clock::reset();
+        world.reset();
+        events.clear();
     }
-    void frame(int n = 1) {
-        for (int i = 0; i < n; ++i) director->drawFrame(1.0 / 60.0);
-    }
+    void frame(int n = 1) { world->frame(n); }
 
-    blib::NullView view{{640, 960}};
+    std::optional<blib::test::World> world;
     blib::Director* director = nullptr;
     blib::Scene* scene = nullptr;
     Pages* pages = nullptr;

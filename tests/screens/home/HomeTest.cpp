@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/core/Director.h"
@@ -33,6 +34,7 @@
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
+#include "tests/support/TempDir.h"
 
 // The home map on the real map file and art, headless, over a fresh save in a temporary folder.
 class HomeTest : public ::testing::Test {
@@ -42,8 +44,8 @@ protected:
         const std::string root = std::string(BLIB_BINARY_DIR) + "/Resources";
         if (!std::filesystem::exists(root + "/waypoints.cfg")) GTEST_SKIP() << "no built resources in " << root;
         blib::FileUtils::getInstance()->addSearchPath(root, true);
-        char pattern[] = "/tmp/blib-home-XXXXXX";
-        dir = mkdtemp(pattern);
+        temp.emplace("home");
+        dir = temp->path();
         blib::KeyValueStore::destroyInstance();
         blib::FileUtils::getInstance()->setWritablePath(dir + "/");
         blib::Clock::setMode(blib::Clock::Mode::Virtual);
@@ -76,8 +78,7 @@ protected:
         UserData::destory_instance();
         blib::KeyValueStore::destroyInstance();
         blib::Clock::reset();
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        temp.reset();
     }
     void frames(int n = 1) {
         for (int i = 0; i < n; ++i) director->drawFrame(1.0 / 60.0);
@@ -115,6 +116,7 @@ protected:
         return p->convertToWorldSpace({s.width / 2, s.height / 2});
     }
 
+    std::optional<blib::test::TempDir> temp;
     std::string dir;
     std::unique_ptr<blib::SdlView> view;
     blib::Director* director = nullptr;
