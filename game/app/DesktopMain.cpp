@@ -1,5 +1,7 @@
 #include "game/app/DesktopMain.h"
 
+#include <cjson/cJSON.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "engine/platform/Random.h"
 #include "engine/render/SdlView.h"
 #include "game/app/BubbleGallery.h"
+#include "game/app/Dump.h"
 #include "game/app/DumpKeys.h"
 #include "game/app/GameApplication.h"
 #include "game/app/KeyRouter.h"
@@ -216,6 +219,24 @@ void startEmbeddedServer(const Options& o, host::EmbeddedServer& server) {
     if (settings.shareUrl.empty()) settings.shareUrl = server.url();
 }
 
+// The window's frame, the part of it that shows the design, and whether it is fullscreen.
+cJSON* windowDump(SdlView* view) {
+    auto* director = Director::getInstance();
+    cJSON* w = cJSON_CreateObject();
+    const Size frame = director->getFrameSize();
+    const Rect area = director->getFitArea();
+    cJSON* f = cJSON_AddObjectToObject(w, "frame");
+    cJSON_AddNumberToObject(f, "width", frame.width);
+    cJSON_AddNumberToObject(f, "height", frame.height);
+    cJSON* a = cJSON_AddObjectToObject(w, "area");
+    cJSON_AddNumberToObject(a, "x", area.origin.x);
+    cJSON_AddNumberToObject(a, "y", area.origin.y);
+    cJSON_AddNumberToObject(a, "width", area.size.width);
+    cJSON_AddNumberToObject(a, "height", area.size.height);
+    cJSON_AddBoolToObject(w, "fullscreen", view && view->isFullscreen());
+    return w;
+}
+
 volatile std::sig_atomic_t s_stopRequested = 0;
 void onStopSignal(int) { s_stopRequested = 1; }
 
@@ -325,6 +346,7 @@ int desktopMain(int argc, char** argv) {
         });
     if (!app->applicationDidFinishLaunching()) return 1;
     KeyRouter::install();
+    Dump::setProvider("window", [sdlView] { return windowDump(sdlView); });
     if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
     // --level N: straight into a stage, as its entry dialog's "go" would take the player there.
     if (o.level) {
