@@ -377,6 +377,17 @@ int desktopMain(int argc, char** argv) {
         if (director->isDrawOnDemand()) director->drawScene();
         return sdlView && sdlView->saveScreenshot(path);
     };
+    script.onWindow = [sdlView](int width, int height) {
+        if (!sdlView) return false;
+        sdlView->resizeWindow(width, height);
+        return true;
+    };
+    script.onMouse = [sdlView](const std::string& what, float x, float y) {
+        if (!sdlView) return false;
+        sdlView->simulateMouse(what == "down" ? SdlView::Mouse::Down : what == "up" ? SdlView::Mouse::Up : SdlView::Mouse::Move,
+                               static_cast<int>(x), static_cast<int>(y));
+        return true;
+    };
     script.onNet = [](bool on) {
         Java_co_fennick_blib_ConnectivityBroadcastReceiver_nativeNetworkTypeChanged(
             nullptr, nullptr, on ? std::max(1, host::Settings::current().networkType) : 0);
