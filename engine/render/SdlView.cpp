@@ -274,7 +274,13 @@ bool SdlView::isFullscreen() const {
 void SdlView::setFullscreen(bool on) {
     if (!m_window || m_headless || on == isFullscreen()) return;
     // SDL's desktop fullscreen takes the display the window is on, in the mode that display already has.
+    const WindowState windowed = m_windowed;
     if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    if (!on) {
+        // Without a window manager to restore it, X keeps the window as large as the monitor.
+        SDL_SetWindowSize(m_window, windowed.width, windowed.height);
+        SDL_SetWindowPosition(m_window, windowed.x, windowed.y);
+    }
     windowResized();
 }
 

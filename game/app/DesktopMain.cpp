@@ -13,6 +13,8 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListener.h"
 #include "engine/core/Scheduler.h"
 #include "engine/gallery/GalleryScene.h"
 #include "engine/core/Renderer.h"
@@ -24,6 +26,7 @@
 #include "engine/platform/Random.h"
 #include "engine/render/SdlView.h"
 #include "game/app/BubbleGallery.h"
+#include "game/app/Controls.h"
 #include "game/app/Dump.h"
 #include "game/app/DumpKeys.h"
 #include "game/app/GameApplication.h"
@@ -49,6 +52,7 @@ constexpr const char* kUsage = R"(usage: blib [options]
   --script FILE         run a script; exit 0 when every expect held, 1 otherwise, 2 on a bad script
   --screenshot FILE     write the last frame as PNG at exit
   --window WxH          frame size in pixels (default: 9:16 fitted to the display; headless 640x1136)
+  --fullscreen          start fullscreen (F11 and Alt+Enter toggle it)
   --data-dir DIR        the writable folder (default $XDG_DATA_HOME/blib; or BLIB_DATA_DIR)
   --resources DIR       where the game's resources are (default: Resources beside the binary, else
                         share/blib beside its bin folder)
@@ -75,6 +79,7 @@ struct Options {
     std::optional<double> clock;
     std::optional<unsigned> level;
     bool gallery = false;
+    bool fullscreen = false;
     std::string testScene;
 };
 
@@ -112,6 +117,8 @@ int parseOptions(int argc, char** argv, Options& o) {
             o.headless = true;
         } else if (a == "--gallery") {
             o.gallery = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
         } else if (a == "--frames") {
             if (!parseUnsigned(value("N"), n)) return usageError("--frames needs a whole number");
             o.frames = n;
@@ -219,6 +226,21 @@ void startEmbeddedServer(const Options& o, host::EmbeddedServer& server) {
     if (settings.shareUrl.empty()) settings.shareUrl = server.url();
 }
 
+// F11 (and Alt+Enter, which the view hears as F11) toggles fullscreen on every screen, before any
+// screen's own keys.
+void installFullscreenKey(SdlView* view) {
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [view](KeyCode k, void* e) {
+        if (!Controls::is(Controls::Action::FULLSCREEN, k)) return;
+        view->toggleFullscreen();
+        static_cast<EventKeyboard*>(e)->stopPropagation();
+    };
+    keys->onKeyReleased = [](KeyCode k, void* e) {
+        if (Controls::is(Controls::Action::FULLSCREEN, k)) static_cast<EventKeyboard*>(e)->stopPropagation();
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keys, -200);
+}
+
 // The window's frame, the part of it that shows the design, and whether it is fullscreen.
 cJSON* windowDump(SdlView* view) {
     auto* director = Director::getInstance();
@@ -298,6 +320,7 @@ int desktopMain(int argc, char** argv) {
         SdlViewOptions vo;
         vo.headless = o.headless;
         vo.frameSize = o.headless ? o.window.value_or(Size(640, 1136)) : o.window;
+        vo.fullscreen = o.fullscreen;
         if (auto made = SdlView::create(vo)) {
             sdlView = made.get();
             view = std::move(made);
@@ -346,6 +369,7 @@ int desktopMain(int argc, char** argv) {
         });
     if (!app->applicationDidFinishLaunching()) return 1;
     KeyRouter::install();
+    if (sdlView) installFullscreenKey(sdlView);
     Dump::setProvider("window", [sdlView] { return windowDump(sdlView); });
     if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
     // --level N: straight into a stage, as its entry dialog's "go" would take the player there.

@@ -152,10 +152,11 @@ TEST_F(ViewTest, KeysWindowStateAndCloseReachTheirHandlers) {
     auto* k = EventListenerKeyboard::create();
     k->onKeyPressed = [&](KeyCode c, void*) { keys.push_back(c); };
     director->getEventDispatcher()->addEventListenerWithFixedPriority(k, 1);
-    auto press = [&](SDL_Keycode sym) {
+    auto press = [&](SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
         view->handleEvent(e);
     };
     press(SDLK_ESCAPE);
@@ -168,8 +169,13 @@ TEST_F(ViewTest, KeysWindowStateAndCloseReachTheirHandlers) {
     press(SDLK_RETURN);
     press(SDLK_q);
     press(SDLK_F5);  // not one of ours
+    press(SDLK_F11);
+    press(SDLK_RETURN, KMOD_LALT);  // the other fullscreen key
+    press(SDLK_KP_ENTER, KMOD_RALT);
+    press(SDLK_RETURN, KMOD_LSHIFT);
     EXPECT_EQ(keys, (std::vector<KeyCode>{KeyCode::BACK, KeyCode::BACK, KeyCode::BACKSPACE, KeyCode::SPACE,
-                                          KeyCode::ENTER, KeyCode::Q}));
+                                          KeyCode::ENTER, KeyCode::Q, KeyCode::F11, KeyCode::F11, KeyCode::F11,
+                                          KeyCode::ENTER}));
 
     std::vector<bool> states;
     view->setAppStateHandler([&](bool fg) { states.push_back(fg); });
