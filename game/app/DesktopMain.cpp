@@ -24,6 +24,7 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Random.h"
+#include "engine/platform/KeyValueStore.h"
 #include "engine/render/SdlView.h"
 #include "game/app/BubbleGallery.h"
 #include "game/app/Controls.h"
@@ -37,6 +38,7 @@
 #include "game/app/ResourceCheck.h"
 #include "game/app/ScriptRunner.h"
 #include "game/app/StartScene.h"
+#include "game/app/WindowMemory.h"
 #include "game/battle/BattleEntry.h"
 #include "game/screens/Home.h"
 #include "host/EmbeddedServer.h"
@@ -51,7 +53,8 @@ constexpr const char* kUsage = R"(usage: blib [options]
   --frames N            stop after N frames
   --script FILE         run a script; exit 0 when every expect held, 1 otherwise, 2 on a bad script
   --screenshot FILE     write the last frame as PNG at exit
-  --window WxH          frame size in pixels (default: 9:16 fitted to the display; headless 640x1136)
+  --window WxH          frame size in pixels (default: the last window's, else 9:16 fitted to the display;
+                        headless 640x1136)
   --fullscreen          start fullscreen (F11 and Alt+Enter toggle it)
   --data-dir DIR        the writable folder (default $XDG_DATA_HOME/blib; or BLIB_DATA_DIR)
   --resources DIR       where the game's resources are (default: Resources beside the binary, else
@@ -226,6 +229,20 @@ void startEmbeddedServer(const Options& o, host::EmbeddedServer& server) {
     if (settings.shareUrl.empty()) settings.shareUrl = server.url();
 }
 
+// The window opens where and as the player left it, unless the command line sizes it; a headless run
+// neither reads nor writes it.
+void placeWindow(const Options& o, SdlViewOptions& vo) {
+    vo.fullscreen = o.fullscreen;
+    if (o.headless || o.window) return;
+    const std::optional<WindowState> last = WindowMemory::load();
+    // The launch sequence opens the store again; until then nothing else has it open.
+    KeyValueStore::destroyInstance();
+    if (!last) return;
+    vo.frameSize = Size(static_cast<float>(last->width), static_cast<float>(last->height));
+    vo.position = Vec2(static_cast<float>(last->x), static_cast<float>(last->y));
+    vo.fullscreen = vo.fullscreen || last->fullscreen;
+}
+
 // F11 (and Alt+Enter, which the view hears as F11) toggles fullscreen on every screen, before any
 // screen's own keys.
 void installFullscreenKey(SdlView* view) {
@@ -320,7 +337,7 @@ int desktopMain(int argc, char** argv) {
         SdlViewOptions vo;
         vo.headless = o.headless;
         vo.frameSize = o.headless ? o.window.value_or(Size(640, 1136)) : o.window;
-        vo.fullscreen = o.fullscreen;
+        placeWindow(o, vo);
         if (auto made = SdlView::create(vo)) {
             sdlView = made.get();
             view = std::move(made);
@@ -439,6 +456,10 @@ int desktopMain(int argc, char** argv) {
     if (!o.screenshot.empty() && !(sdlView && sdlView->saveScreenshot(o.screenshot))) {
         std::fprintf(stderr, "blib: could not write the screenshot %s\n", o.screenshot.c_str());
         code = code ? code : 1;
+    }
+    if (sdlView && !o.headless) {
+        WindowMemory::save(sdlView->windowState());
+        KeyValueStore::destroyInstance();
     }
     KeyRouter::uninstall();
     Director::destroyInstance();

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # window.sh BLIB SCRIPTS: the game in a real window, under Xvfb on a 1920x1080 screen, in a fresh data
-# folder.
+# folder: F11 and back; then the window's size and fullscreen state kept from one launch to the next
+# (a launch with --window does not read them).
 set -u
 blib=$1
 scripts=$2
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 run() { xvfb-run -a -s "-screen 0 1920x1080x24" "$blib" --data-dir "$data" "$@"; }
-run --window 540x960 --script "$scripts/fullscreen.txt" || { echo "window: F11 did not toggle fullscreen" >&2; exit 1; }
+fail() { echo "window: $1" >&2; exit 1; }
+run --window 540x960 --script "$scripts/fullscreen.txt" || fail "F11 did not toggle fullscreen"
+run --window 540x960 --script "$scripts/window-resize.txt" || fail "the window was not resized"
+run --script "$scripts/window-remembered.txt" || fail "the window's size was not remembered"
+run --script "$scripts/window-fullscreen-remembered.txt" || fail "fullscreen was not remembered"
+exit 0
