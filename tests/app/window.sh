@@ -7,7 +7,17 @@ blib=$1
 scripts=$2
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-run() { xvfb-run -a -s "-screen 0 1920x1080x24" "$blib" --data-dir "$data" "$@"; }
+# Under a window manager when there is one: without one, X leaves a window asked to be fullscreen as it is
+# (SDL believes it full size, and the picture comes out wrong).
+wm=$(command -v openbox || true)
+run() {
+  xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+    wm=$1; shift
+    if [[ -n $wm ]]; then "$wm" >/dev/null 2>&1 & wmpid=$!; sleep 0.5; fi
+    "$@"; code=$?
+    [[ -n $wm ]] && kill $wmpid 2>/dev/null
+    exit $code' run "$wm" "$blib" --data-dir "$data" "$@"
+}
 fail() { echo "window: $1" >&2; exit 1; }
 run --window 540x960 --script "$scripts/fullscreen.txt" || fail "F11 did not toggle fullscreen"
 run --window 540x960 --script "$scripts/window-resize.txt" || fail "the window was not resized"
