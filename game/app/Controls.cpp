@@ -25,7 +25,7 @@ const std::vector<Controls::Binding>& Controls::table() {
          "Arrows, Tab", "D-pad, stick, X"},
         {Action::SCROLL, false, "Scroll the map, wheel", {KeyCode::PAGE_UP, KeyCode::PAGE_DOWN}, {}, "PgUp, PgDn", ""},
         // Alt+Enter is heard as F11.
-        {Action::FULLSCREEN, false, "Full screen, or back", {KeyCode::F11}, {}, "F11, Alt+Enter", ""},
+        {Action::FULLSCREEN, false, "Fullscreen, Alt+Enter", {KeyCode::F11}, {}, "F11", ""},
     };
     return t;
 }
