@@ -188,7 +188,7 @@ std::unique_ptr<SdlView> SdlView::create(const SdlViewOptions& options) {
     view->m_frame = Size(static_cast<float>(pw), static_cast<float>(ph));
     view->m_windowPoints = Size(static_cast<float>(w), static_cast<float>(h));
     view->m_area = Rect(0, 0, view->m_frame.width, view->m_frame.height);
-    SDL_GetWindowPosition(view->m_window, &view->m_windowed.x, &view->m_windowed.y);
+    view->rememberPlace();
     view->m_windowed.width = w;
     view->m_windowed.height = h;
     if (!options.headless) SDL_SetWindowMinimumSize(view->m_window, 64, 64);
@@ -265,6 +265,17 @@ void SdlView::windowResized() {
         Director::getInstance()->refitToFrame();
     else
         setDesignResolution(Size(m_frame.width, m_frame.height), Rect(0, 0, m_frame.width, m_frame.height));
+}
+
+void SdlView::rememberPlace() {
+    SDL_GetWindowPosition(m_window, &m_windowed.x, &m_windowed.y);
+    // A window is placed by its frame's corner, but reports where its inside begins: without this it
+    // would creep down by the title bar at every launch.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(m_window, &top, &left, nullptr, nullptr) == 0) {
+        m_windowed.x -= left;
+        m_windowed.y -= top;
+    }
 }
 
 bool SdlView::isFullscreen() const {
@@ -344,8 +355,7 @@ bool SdlView::handleEvent(const SDL_Event& e) {
                     if (m_renderer) m_renderer->invalidateFrame();
                     break;
                 case SDL_WINDOWEVENT_MOVED:
-                    if (!isFullscreen() && !(SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED))
-                        SDL_GetWindowPosition(m_window, &m_windowed.x, &m_windowed.y);
+                    if (!isFullscreen() && !(SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED)) rememberPlace();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:

@@ -92,6 +92,8 @@ private:
     void setForeground(bool foreground);
     // Reads the window's sizes again after it changed and fits the design to them.
     void windowResized();
+    // Keeps where the window's frame is now, for windowState().
+    void rememberPlace();
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_sdlRenderer = nullptr;

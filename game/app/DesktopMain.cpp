@@ -273,6 +273,13 @@ cJSON* windowDump(SdlView* view) {
     cJSON_AddNumberToObject(a, "width", area.size.width);
     cJSON_AddNumberToObject(a, "height", area.size.height);
     cJSON_AddBoolToObject(w, "fullscreen", view && view->isFullscreen());
+    if (view) {
+        // Where the window's frame goes at the next launch (its place when not fullscreen).
+        const WindowState state = view->windowState();
+        cJSON* p = cJSON_AddObjectToObject(w, "place");
+        cJSON_AddNumberToObject(p, "x", state.x);
+        cJSON_AddNumberToObject(p, "y", state.y);
+    }
     return w;
 }
 

@@ -23,4 +23,8 @@ run --window 540x960 --script "$scripts/fullscreen.txt" || fail "F11 did not tog
 run --window 540x960 --script "$scripts/window-resize.txt" || fail "the window was not resized"
 run --script "$scripts/window-remembered.txt" || fail "the window's size was not remembered"
 run --script "$scripts/window-fullscreen-remembered.txt" || fail "fullscreen was not remembered"
+# Opened where it was left, not a title bar lower each time.
+place() { run --script "$scripts/window-place.txt" 2>/dev/null | tr -d ' \t\n' | grep -o '"place":{[^}]*}'; }
+first=$(place) && second=$(place) || fail "no window place in the dump"
+[[ -n $first && $first == "$second" ]] || fail "the window moved between launches: $first, then $second"
 exit 0
