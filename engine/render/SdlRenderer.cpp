@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -211,17 +212,17 @@ void SdlRenderer::drawBorders() {
     auto strip = [](int border, int frame, int blurred) {
         return std::clamp(border * blurred / std::max(1, frame), 1, std::max(1, blurred / 8));
     };
-    std::vector<std::pair<SDL_Rect, SDL_Rect>> parts;  // source in m_blur, destination in the window
+    std::array<std::pair<SDL_Rect, SDL_Rect>, 2> parts;  // source in m_blur, destination in the window
     SDL_RendererFlip flip = SDL_FLIP_HORIZONTAL;
     if (a.w < m_outputWidth) {
         const int left = strip(a.x, a.w, bw), right = strip(m_outputWidth - a.x - a.w, a.w, bw);
-        parts.push_back({{0, 0, left, bh}, {0, a.y, a.x, a.h}});
-        parts.push_back({{bw - right, 0, right, bh}, {a.x + a.w, a.y, m_outputWidth - a.x - a.w, a.h}});
+        parts[0] = {{0, 0, left, bh}, {0, a.y, a.x, a.h}};
+        parts[1] = {{bw - right, 0, right, bh}, {a.x + a.w, a.y, m_outputWidth - a.x - a.w, a.h}};
     } else {
         flip = SDL_FLIP_VERTICAL;
         const int top = strip(a.y, a.h, bh), bottom = strip(m_outputHeight - a.y - a.h, a.h, bh);
-        parts.push_back({{0, 0, bw, top}, {a.x, 0, a.w, a.y}});
-        parts.push_back({{0, bh - bottom, bw, bottom}, {a.x, a.y + a.h, a.w, m_outputHeight - a.y - a.h}});
+        parts[0] = {{0, 0, bw, top}, {a.x, 0, a.w, a.y}};
+        parts[1] = {{0, bh - bottom, bw, bottom}, {a.x, a.y + a.h, a.w, m_outputHeight - a.y - a.h}};
     }
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 96);
