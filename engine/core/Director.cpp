@@ -57,7 +57,7 @@ Director::~Director() {
 
 void Director::setView(View* view) {
     m_view = view;
-    if (m_view) setDesignResolutionSize(m_designSize.width, m_designSize.height);
+    if (m_view) refitToFrame();
 }
 
 Renderer* Director::getRenderer() const { return m_view ? m_view->getRenderer() : nullptr; }
@@ -65,13 +65,15 @@ bool Director::isHeadless() const { return !m_view || m_view->isHeadless(); }
 
 Size Director::getFrameSize() const { return m_view ? m_view->getFrameSize() : m_designSize; }
 
-void Director::setDesignResolutionSize(float width, float height) {
+void Director::setDesignResolutionSize(float width, float height, FitPolicy policy) {
     m_designSize = {width, height};
-    const Size frame = getFrameSize();
+    m_fitPolicy = policy;
+    m_fitArea = fitArea(getFrameSize(), m_designSize, policy);
+    const Size frame = m_fitArea.size;
     m_fitScale = std::max(frame.width / width, frame.height / height);
     m_visibleSize = {frame.width / m_fitScale, frame.height / m_fitScale};
     m_visibleOrigin = {(width - m_visibleSize.width) / 2, (height - m_visibleSize.height) / 2};
-    if (m_view) m_view->setDesignResolution(m_designSize);
+    if (m_view) m_view->setDesignResolution(m_designSize, m_fitArea);
 }
 
 void Director::runWithScene(Scene* scene) {

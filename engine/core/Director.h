@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FitArea.h"
 #include "engine/core/Types.h"
 
 namespace blib {
@@ -37,9 +38,14 @@ public:
     Renderer* getRenderer() const;
     bool isHeadless() const;
 
-    // The design size, fitted to the frame with no border (scale to cover; the design size the game picks
-    // has the frame's aspect ratio, so nothing is cut off).
-    void setDesignResolutionSize(float width, float height);
+    // The design size, fitted to the frame: with no border (scale to cover; a design size of the frame's
+    // aspect ratio loses nothing), or whole in the middle of a frame of another shape (show all).
+    void setDesignResolutionSize(float width, float height, FitPolicy policy = FitPolicy::NoBorder);
+    // Fits the design again, by the same policy, to a frame that changed size (a resized window).
+    void refitToFrame() { setDesignResolutionSize(m_designSize.width, m_designSize.height, m_fitPolicy); }
+    FitPolicy getFitPolicy() const { return m_fitPolicy; }
+    // The part of the frame, in pixels from its top-left corner, that the design is drawn into.
+    Rect getFitArea() const { return m_fitArea; }
     Size getWinSize() const { return m_designSize; }
     Size getVisibleSize() const { return m_visibleSize; }
     Vec2 getVisibleOrigin() const { return m_visibleOrigin; }
@@ -127,6 +133,8 @@ private:
     Size m_visibleSize{640, 960};
     Vec2 m_visibleOrigin;
     float m_fitScale = 1.0f;
+    FitPolicy m_fitPolicy = FitPolicy::NoBorder;
+    Rect m_fitArea{0, 0, 640, 960};
     float m_contentScale = 1.0f;
     double m_animationInterval = 1.0 / 60.0;
 

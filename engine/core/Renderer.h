@@ -43,8 +43,9 @@ public:
     virtual bool isHeadless() const = 0;
     // The renderer drawing into this view, or null when nothing is drawn.
     virtual Renderer* getRenderer() { return nullptr; }
-    // The design size and the fit were chosen; the view maps between pixels and design units from now on.
-    virtual void setDesignResolution(Size /*design*/) {}
+    // The design size and the fit were chosen: the design is drawn into `area` of the frame (pixels from
+    // its top-left corner); the view maps between pixels and design units from now on.
+    virtual void setDesignResolution(Size /*design*/, Rect /*area*/) {}
 
 private:
     static GLContextAttrs& contextAttrs() {

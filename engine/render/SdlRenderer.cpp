@@ -3,7 +3,10 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/render/Texture2D.h"
 
@@ -28,13 +31,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int frameWidth, int frameHeight
     // The GL renderers keep their context current on this thread.
     if (m_name == "opengl" || m_name == "opengles2")
         m_glFlush = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
-    if (SDL_RenderTargetSupported(renderer)) {
-        m_frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
-        if (m_frame) {
-            SDL_SetTextureBlendMode(m_frame, SDL_BLENDMODE_NONE);
-            SDL_SetTextureScaleMode(m_frame, SDL_ScaleModeNearest);
-        }
-    }
+    makeFrameTarget();
     m_maskBlend = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
                                              SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
     m_invertedMaskBlend = SDL_ComposeCustomBlendMode(
@@ -55,6 +52,43 @@ SdlRenderer::~SdlRenderer() {
     Texture2D::forgetRenderer(m_renderer);
     for (SDL_Texture* t : m_layerPool) SDL_DestroyTexture(t);
     if (m_frame) SDL_DestroyTexture(m_frame);
+    if (m_blurHalfway) SDL_DestroyTexture(m_blurHalfway);
+    if (m_blur) SDL_DestroyTexture(m_blur);
+}
+
+void SdlRenderer::makeFrameTarget() {
+    if (!SDL_RenderTargetSupported(m_renderer)) return;
+    m_frame = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
+    if (!m_frame) return;
+    SDL_SetTextureBlendMode(m_frame, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(m_frame, SDL_ScaleModeNearest);
+}
+
+void SdlRenderer::resizeFrame(int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (width == m_width && height == m_height) return;
+    flush();
+    setTarget(nullptr);
+    for (SDL_Texture* t : m_layerPool) SDL_DestroyTexture(t);
+    m_layerPool.clear();
+    m_layerStack.clear();
+    for (SDL_Texture** t : {&m_frame, &m_blurHalfway, &m_blur}) {
+        if (*t) SDL_DestroyTexture(*t);
+        *t = nullptr;
+    }
+    m_width = width;
+    m_height = height;
+    makeFrameTarget();
+    setDesignResolution(m_design);
+    m_invalid = true;
+}
+
+void SdlRenderer::setWindowPlacement(const SDL_Rect& area, int outputWidth, int outputHeight) {
+    m_placement = area;
+    m_outputWidth = outputWidth;
+    m_outputHeight = outputHeight;
+    m_invalid = true;
 }
 
 SdlRenderer* SdlRenderer::from(Renderer* r) { return dynamic_cast<SdlRenderer*>(r); }
@@ -136,9 +170,67 @@ void SdlRenderer::presentFrame(bool toWindow) {
     if (!drawn && m_keepUnchanged) return;
     if (m_frame) {
         setTarget(nullptr);
-        SDL_RenderCopy(m_renderer, m_frame, nullptr, nullptr);
+        const bool placed = m_placement.w > 0 && m_placement.h > 0;
+        if (placed && (m_placement.w < m_outputWidth || m_placement.h < m_outputHeight)) drawBorders();
+        SDL_RenderCopy(m_renderer, m_frame, nullptr, placed ? &m_placement : nullptr);
     }
     SDL_RenderPresent(m_renderer);
+}
+
+// A border beside the frame shows the strip of the frame next to it, mirrored, so that the sky, the sea
+// or the wood of the scene seem to go on; blurred and dimmed, so that nothing there looks like something
+// to press.
+void SdlRenderer::drawBorders() {
+    auto shrunk = [this](SDL_Texture*& t, int divisor) {
+        if (!t) {
+            t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                  std::max(1, m_width / divisor), std::max(1, m_height / divisor));
+            if (t) {
+                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+                SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+            }
+        }
+        return t != nullptr;
+    };
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    if (!shrunk(m_blurHalfway, 4) || !shrunk(m_blur, 16)) return;
+    SDL_SetTextureScaleMode(m_frame, SDL_ScaleModeLinear);
+    SDL_SetRenderTarget(m_renderer, m_blurHalfway);
+    SDL_RenderCopy(m_renderer, m_frame, nullptr, nullptr);
+    SDL_SetRenderTarget(m_renderer, m_blur);
+    SDL_RenderCopy(m_renderer, m_blurHalfway, nullptr, nullptr);
+    SDL_SetRenderTarget(m_renderer, nullptr);
+    SDL_SetTextureScaleMode(m_frame, SDL_ScaleModeNearest);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+
+    int bw = 0, bh = 0;
+    SDL_QueryTexture(m_blur, nullptr, nullptr, &bw, &bh);
+    const SDL_Rect& a = m_placement;
+    // Each border takes the strip of its own width next to it, but at most an eighth of the frame
+    // (stretched beyond that), so that the middle of the scene never shows twice.
+    auto strip = [](int border, int frame, int blurred) {
+        return std::clamp(border * blurred / std::max(1, frame), 1, std::max(1, blurred / 8));
+    };
+    std::array<std::pair<SDL_Rect, SDL_Rect>, 2> parts;  // source in m_blur, destination in the window
+    SDL_RendererFlip flip = SDL_FLIP_HORIZONTAL;
+    if (a.w < m_outputWidth) {
+        const int left = strip(a.x, a.w, bw), right = strip(m_outputWidth - a.x - a.w, a.w, bw);
+        parts[0] = {{0, 0, left, bh}, {0, a.y, a.x, a.h}};
+        parts[1] = {{bw - right, 0, right, bh}, {a.x + a.w, a.y, m_outputWidth - a.x - a.w, a.h}};
+    } else {
+        flip = SDL_FLIP_VERTICAL;
+        const int top = strip(a.y, a.h, bh), bottom = strip(m_outputHeight - a.y - a.h, a.h, bh);
+        parts[0] = {{0, 0, bw, top}, {a.x, 0, a.w, a.y}};
+        parts[1] = {{0, bh - bottom, bw, bottom}, {a.x, a.y + a.h, a.w, m_outputHeight - a.y - a.h}};
+    }
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 96);
+    for (const auto& [src, dst] : parts) {
+        if (dst.w <= 0 || dst.h <= 0) continue;
+        SDL_RenderCopyEx(m_renderer, m_blur, &src, &dst, 0, nullptr, flip);
+        SDL_RenderFillRect(m_renderer, &dst);
+    }
 }
 
 void SdlRenderer::setTarget(SDL_Texture* target) {

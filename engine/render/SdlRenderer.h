@@ -52,6 +52,12 @@ public:
     void invalidateFrame() { m_invalid = true; }
 
     void setDesignResolution(Size design);
+    // The frame becomes `width` × `height` pixels (the part of a resized window that shows the design);
+    // the frame and layer targets are made again at that size, and the next frame is drawn whatever it holds.
+    void resizeFrame(int width, int height);
+    // Where the finished frame goes in the window's `outputWidth` × `outputHeight` pixels. Where `area`
+    // leaves a border, the frame's own edges, mirrored, blurred and dimmed, fill it.
+    void setWindowPlacement(const SDL_Rect& area, int outputWidth, int outputHeight);
     Size getFrameSize() const { return Size(static_cast<float>(m_width), static_cast<float>(m_height)); }
     float getFitScale() const { return m_scale; }
     Vec2 designToPixel(Vec2 p) const;
@@ -100,6 +106,8 @@ private:
     void setTarget(SDL_Texture* target);
     void applyClip();
     SDL_Texture* layerTexture(size_t depth);
+    void makeFrameTarget();
+    void drawBorders();
 
     SDL_Renderer* m_renderer;
     int m_width, m_height;
@@ -110,6 +118,12 @@ private:
     Color4B m_clear{0, 0, 0, 255};
 
     SDL_Texture* m_frame = nullptr;
+    SDL_Rect m_placement{0, 0, 0, 0};  // in window pixels; empty: the whole window
+    int m_outputWidth = 0, m_outputHeight = 0;
+    // The frame shrunk to a quarter and to a sixteenth of its size: bilinear steps that blur it for the
+    // borders. Made when a border is first drawn.
+    SDL_Texture* m_blurHalfway = nullptr;
+    SDL_Texture* m_blur = nullptr;
     std::vector<SDL_Texture*> m_layerPool;
     std::vector<SDL_Texture*> m_layerStack;  // current draw targets above the frame
     bool m_layersSupported = false;

@@ -12,6 +12,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/FitArea.h"
 #include "engine/render/Ime.h"
 #include "engine/render/SdlGamepad.h"
 #include "engine/render/SdlRenderer.h"
@@ -87,7 +88,20 @@ SDL_Renderer* makeRenderer(SDL_Window* window, bool headless, bool forceSoftware
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
 }
 
-KeyCode keyFor(SDL_Keycode sym) {
+// Whether the rectangle's middle is on one of the displays (a remembered place may be on a monitor that
+// is gone).
+bool onSomeDisplay(int x, int y, int w, int h) {
+    const SDL_Point middle{x + w / 2, y + h / 2};
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) return true;
+    }
+    return false;
+}
+
+KeyCode keyFor(SDL_Keycode sym, Uint16 mod) {
+    // The desktop's other fullscreen key.
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) return KeyCode::F11;
     if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (sym - SDLK_a));
     switch (sym) {
         case SDLK_ESCAPE:
@@ -131,7 +145,14 @@ std::unique_ptr<SdlView> SdlView::create(const SdlViewOptions& options) {
     view->m_frame = Size(static_cast<float>(w), static_cast<float>(h));
     if (!options.forceSoftware) chooseRasterThreads(w, h);
     const Uint32 flags = (options.forceSoftware ? 0 : SDL_WINDOW_OPENGL) |
-                         (options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+                         (options.headless ? SDL_WINDOW_HIDDEN
+                                           : SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI) |
+                         (options.fullscreen && !options.headless ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (options.position && !options.headless) {
+        const int px = static_cast<int>(options.position->x), py = static_cast<int>(options.position->y);
+        if (onSomeDisplay(px, py, w, h)) x = px, y = py;
+    }
     // The surface the game asked for; a driver that cannot give it still gets a window of its defaults.
     const GLContextAttrs attrs = View::getGLContextAttrs();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.red);
@@ -141,7 +162,7 @@ std::unique_ptr<SdlView> SdlView::create(const SdlViewOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depth);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencil);
     auto makeWindow = [&] {
-        return SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        return SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
     };
     view->m_window = makeWindow();
     if (!view->m_window) {
@@ -161,7 +182,18 @@ std::unique_ptr<SdlView> SdlView::create(const SdlViewOptions& options) {
         quitVideo();
         return nullptr;
     }
-    view->m_renderer = std::make_unique<SdlRenderer>(view->m_sdlRenderer, w, h);
+    // On a HiDPI screen the drawable has more pixels than the window has points; it is what is drawn.
+    int pw = w, ph = h;
+    if (SDL_GetRendererOutputSize(view->m_sdlRenderer, &pw, &ph) != 0 || pw <= 0 || ph <= 0) pw = w, ph = h;
+    view->m_frame = Size(static_cast<float>(pw), static_cast<float>(ph));
+    view->m_windowPoints = Size(static_cast<float>(w), static_cast<float>(h));
+    view->m_area = Rect(0, 0, view->m_frame.width, view->m_frame.height);
+    view->rememberPlace();
+    view->m_windowed.width = w;
+    view->m_windowed.height = h;
+    if (!options.headless) SDL_SetWindowMinimumSize(view->m_window, 64, 64);
+    view->m_renderer = std::make_unique<SdlRenderer>(view->m_sdlRenderer, pw, ph);
+    if (options.fullscreen && !options.headless) view->windowResized();
     // Controllers are optional: without the subsystem the keyboard and the mouse still play. A hidden
     // offscreen window never has the focus that SDL otherwise wants before it reports a controller.
     if (options.headless) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -198,11 +230,99 @@ size_t SdlView::padCount() const { return m_pads ? m_pads->count() : 0; }
 
 std::string SdlView::rendererName() const { return m_renderer ? m_renderer->name() : std::string(); }
 
-void SdlView::setDesignResolution(Size design) {
-    if (m_renderer) m_renderer->setDesignResolution(design);
+void SdlView::setDesignResolution(Size design, Rect area) {
+    m_area = area;
+    if (!m_renderer) return;
+    m_renderer->resizeFrame(static_cast<int>(area.size.width), static_cast<int>(area.size.height));
+    m_renderer->setDesignResolution(design);
+    const SDL_Rect placement{static_cast<int>(area.origin.x), static_cast<int>(area.origin.y),
+                             static_cast<int>(area.size.width), static_cast<int>(area.size.height)};
+    m_renderer->setWindowPlacement(placement, static_cast<int>(m_frame.width), static_cast<int>(m_frame.height));
 }
 
-Vec2 SdlView::pixelToDesign(Vec2 px) const { return m_renderer ? m_renderer->pixelToDesign(px) : px; }
+Vec2 SdlView::pixelToDesign(Vec2 px) const {
+    const Vec2 inArea = windowPointToArea(px, m_windowPoints, m_frame, m_area);
+    return m_renderer ? m_renderer->pixelToDesign(inArea) : inArea;
+}
+
+void SdlView::windowResized() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    if (w <= 0 || h <= 0 || !m_sdlRenderer) return;
+    // The output size is the render target's while one is set (the frame, between frames).
+    SDL_Texture* target = SDL_GetRenderTarget(m_sdlRenderer);
+    if (target) SDL_SetRenderTarget(m_sdlRenderer, nullptr);
+    int pw = w, ph = h;
+    if (SDL_GetRendererOutputSize(m_sdlRenderer, &pw, &ph) != 0 || pw <= 0 || ph <= 0) pw = w, ph = h;
+    if (target) SDL_SetRenderTarget(m_sdlRenderer, target);
+    m_windowPoints = Size(static_cast<float>(w), static_cast<float>(h));
+    m_frame = Size(static_cast<float>(pw), static_cast<float>(ph));
+    if (!isFullscreen() && !(SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED)) {
+        m_windowed.width = w;
+        m_windowed.height = h;
+    }
+    if (Director::exists() && Director::getInstance()->getView() == this)
+        Director::getInstance()->refitToFrame();
+    else
+        setDesignResolution(Size(m_frame.width, m_frame.height), Rect(0, 0, m_frame.width, m_frame.height));
+}
+
+void SdlView::rememberPlace() {
+    SDL_GetWindowPosition(m_window, &m_windowed.x, &m_windowed.y);
+    // A window is placed by its frame's corner, but reports where its inside begins: without this it
+    // would creep down by the title bar at every launch.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(m_window, &top, &left, nullptr, nullptr) == 0) {
+        m_windowed.x -= left;
+        m_windowed.y -= top;
+    }
+}
+
+bool SdlView::isFullscreen() const {
+    return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlView::setFullscreen(bool on) {
+    if (!m_window || m_headless || on == isFullscreen()) return;
+    // SDL's desktop fullscreen takes the display the window is on, in the mode that display already has.
+    const WindowState windowed = m_windowed;
+    if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    if (!on) {
+        // Without a window manager to restore it, X keeps the window as large as the monitor.
+        SDL_SetWindowSize(m_window, windowed.width, windowed.height);
+        SDL_SetWindowPosition(m_window, windowed.x, windowed.y);
+    }
+    windowResized();
+}
+
+WindowState SdlView::windowState() const {
+    WindowState s = m_windowed;
+    s.fullscreen = isFullscreen();
+    return s;
+}
+
+void SdlView::resizeWindow(int width, int height) {
+    if (!m_window || width <= 0 || height <= 0) return;
+    SDL_SetWindowSize(m_window, width, height);
+    // Some drivers report the new size only later, with the event; the fit follows at once where the
+    // size took already.
+    windowResized();
+}
+
+void SdlView::simulateMouse(Mouse what, int x, int y) {
+    SDL_Event e{};
+    if (what == Mouse::Move) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.type = what == Mouse::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    handleEvent(e);
+}
 
 bool SdlView::pollEvents() {
     SDL_Event e;
@@ -230,9 +350,15 @@ bool SdlView::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: return false;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    windowResized();
+                    if (m_renderer) m_renderer->invalidateFrame();
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    if (!isFullscreen() && !(SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED)) rememberPlace();
+                    break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (m_renderer) m_renderer->invalidateFrame();
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
@@ -270,7 +396,7 @@ bool SdlView::handleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) break;
-            const KeyCode k = keyFor(e.key.keysym.sym);
+            const KeyCode k = keyFor(e.key.keysym.sym, e.key.keysym.mod);
             if (k != KeyCode::NONE) events()->dispatchKey(k, e.type == SDL_KEYDOWN);
             break;
         }

@@ -24,6 +24,8 @@ const std::vector<Controls::Binding>& Controls::table() {
           PadButton::STICK_LEFT, PadButton::STICK_RIGHT},
          "Arrows, Tab", "D-pad, stick, X"},
         {Action::SCROLL, false, "Scroll the map, wheel", {KeyCode::PAGE_UP, KeyCode::PAGE_DOWN}, {}, "PgUp, PgDn", ""},
+        // Alt+Enter is heard as F11.
+        {Action::FULLSCREEN, false, "Fullscreen, Alt+Enter", {KeyCode::F11}, {}, "F11", ""},
     };
     return t;
 }

@@ -13,6 +13,7 @@ public:
     enum class Action {
         AIM_LEFT, AIM_RIGHT, FINE, FIRE, SWAP, PAUSE, ITEM,  // in a level
         BACK, PRESS, FOCUS, SCROLL,                          // on the pages
+        FULLSCREEN,                                          // anywhere (the desktop's window)
     };
     struct Binding {
         Action action;

@@ -1,5 +1,7 @@
 #include "game/app/DesktopMain.h"
 
+#include <cjson/cJSON.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,8 @@
 #include "blib/Version.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListener.h"
 #include "engine/core/Scheduler.h"
 #include "engine/gallery/GalleryScene.h"
 #include "engine/core/Renderer.h"
@@ -21,8 +25,11 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Random.h"
+#include "engine/platform/KeyValueStore.h"
 #include "engine/render/SdlView.h"
 #include "game/app/BubbleGallery.h"
+#include "game/app/Controls.h"
+#include "game/app/Dump.h"
 #include "game/app/DumpKeys.h"
 #include "game/app/GameApplication.h"
 #include "game/app/KeyRouter.h"
@@ -32,6 +39,7 @@
 #include "game/app/ResourceCheck.h"
 #include "game/app/ScriptRunner.h"
 #include "game/app/StartScene.h"
+#include "game/app/WindowMemory.h"
 #include "game/battle/BattleEntry.h"
 #include "game/screens/Home.h"
 #include "host/EmbeddedServer.h"
@@ -46,7 +54,9 @@ constexpr const char* kUsage = R"(usage: blib [options]
   --frames N            stop after N frames
   --script FILE         run a script; exit 0 when every expect held, 1 otherwise, 2 on a bad script
   --screenshot FILE     write the last frame as PNG at exit
-  --window WxH          frame size in pixels (default: 9:16 fitted to the display; headless 640x1136)
+  --window WxH          frame size in pixels (default: the last window's, else 9:16 fitted to the display;
+                        headless 640x1136)
+  --fullscreen          start fullscreen (F11 and Alt+Enter toggle it)
   --data-dir DIR        the writable folder (default $XDG_DATA_HOME/blib; or BLIB_DATA_DIR)
   --resources DIR       where the game's resources are (default: Resources beside the binary, else
                         share/blib beside its bin folder)
@@ -73,6 +83,7 @@ struct Options {
     std::optional<double> clock;
     std::optional<unsigned> level;
     bool gallery = false;
+    bool fullscreen = false;
     std::string testScene;
 };
 
@@ -110,6 +121,8 @@ int parseOptions(int argc, char** argv, Options& o) {
             o.headless = true;
         } else if (a == "--gallery") {
             o.gallery = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
         } else if (a == "--frames") {
             if (!parseUnsigned(value("N"), n)) return usageError("--frames needs a whole number");
             o.frames = n;
@@ -217,6 +230,60 @@ void startEmbeddedServer(const Options& o, host::EmbeddedServer& server) {
     if (settings.shareUrl.empty()) settings.shareUrl = server.url();
 }
 
+// The window opens where and as the player left it, unless the command line sizes it; a headless run
+// neither reads nor writes it.
+void placeWindow(const Options& o, SdlViewOptions& vo) {
+    vo.fullscreen = o.fullscreen;
+    if (o.headless || o.window) return;
+    const std::optional<WindowState> last = WindowMemory::load();
+    // The launch sequence opens the store again; until then nothing else has it open.
+    KeyValueStore::destroyInstance();
+    if (!last) return;
+    vo.frameSize = Size(static_cast<float>(last->width), static_cast<float>(last->height));
+    vo.position = Vec2(static_cast<float>(last->x), static_cast<float>(last->y));
+    vo.fullscreen = vo.fullscreen || last->fullscreen;
+}
+
+// F11 (and Alt+Enter, which the view hears as F11) toggles fullscreen on every screen, before any
+// screen's own keys.
+void installFullscreenKey(SdlView* view) {
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [view](KeyCode k, void* e) {
+        if (!Controls::is(Controls::Action::FULLSCREEN, k)) return;
+        view->toggleFullscreen();
+        static_cast<EventKeyboard*>(e)->stopPropagation();
+    };
+    keys->onKeyReleased = [](KeyCode k, void* e) {
+        if (Controls::is(Controls::Action::FULLSCREEN, k)) static_cast<EventKeyboard*>(e)->stopPropagation();
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keys, -200);
+}
+
+// The window's frame, the part of it that shows the design, and whether it is fullscreen.
+cJSON* windowDump(SdlView* view) {
+    auto* director = Director::getInstance();
+    cJSON* w = cJSON_CreateObject();
+    const Size frame = director->getFrameSize();
+    const Rect area = director->getFitArea();
+    cJSON* f = cJSON_AddObjectToObject(w, "frame");
+    cJSON_AddNumberToObject(f, "width", frame.width);
+    cJSON_AddNumberToObject(f, "height", frame.height);
+    cJSON* a = cJSON_AddObjectToObject(w, "area");
+    cJSON_AddNumberToObject(a, "x", area.origin.x);
+    cJSON_AddNumberToObject(a, "y", area.origin.y);
+    cJSON_AddNumberToObject(a, "width", area.size.width);
+    cJSON_AddNumberToObject(a, "height", area.size.height);
+    cJSON_AddBoolToObject(w, "fullscreen", view && view->isFullscreen());
+    if (view) {
+        // Where the window's frame goes at the next launch (its place when not fullscreen).
+        const WindowState state = view->windowState();
+        cJSON* p = cJSON_AddObjectToObject(w, "place");
+        cJSON_AddNumberToObject(p, "x", state.x);
+        cJSON_AddNumberToObject(p, "y", state.y);
+    }
+    return w;
+}
+
 volatile std::sig_atomic_t s_stopRequested = 0;
 void onStopSignal(int) { s_stopRequested = 1; }
 
@@ -278,6 +345,7 @@ int desktopMain(int argc, char** argv) {
         SdlViewOptions vo;
         vo.headless = o.headless;
         vo.frameSize = o.headless ? o.window.value_or(Size(640, 1136)) : o.window;
+        placeWindow(o, vo);
         if (auto made = SdlView::create(vo)) {
             sdlView = made.get();
             view = std::move(made);
@@ -326,6 +394,8 @@ int desktopMain(int argc, char** argv) {
         });
     if (!app->applicationDidFinishLaunching()) return 1;
     KeyRouter::install();
+    if (sdlView) installFullscreenKey(sdlView);
+    Dump::setProvider("window", [sdlView] { return windowDump(sdlView); });
     if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
     // --level N: straight into a stage, as its entry dialog's "go" would take the player there.
     if (o.level) {
@@ -356,6 +426,17 @@ int desktopMain(int argc, char** argv) {
         if (director->isDrawOnDemand()) director->drawScene();
         return sdlView && sdlView->saveScreenshot(path);
     };
+    script.onWindow = [sdlView](int width, int height) {
+        if (!sdlView) return false;
+        sdlView->resizeWindow(width, height);
+        return true;
+    };
+    script.onMouse = [sdlView](const std::string& what, float x, float y) {
+        if (!sdlView) return false;
+        sdlView->simulateMouse(what == "down" ? SdlView::Mouse::Down : what == "up" ? SdlView::Mouse::Up : SdlView::Mouse::Move,
+                               static_cast<int>(x), static_cast<int>(y));
+        return true;
+    };
     script.onNet = [](bool on) {
         Java_co_fennick_blib_ConnectivityBroadcastReceiver_nativeNetworkTypeChanged(
             nullptr, nullptr, on ? std::max(1, host::Settings::current().networkType) : 0);
@@ -383,6 +464,10 @@ int desktopMain(int argc, char** argv) {
     if (!o.screenshot.empty() && !(sdlView && sdlView->saveScreenshot(o.screenshot))) {
         std::fprintf(stderr, "blib: could not write the screenshot %s\n", o.screenshot.c_str());
         code = code ? code : 1;
+    }
+    if (sdlView && !o.headless) {
+        WindowMemory::save(sdlView->windowState());
+        KeyValueStore::destroyInstance();
     }
     KeyRouter::uninstall();
     Director::destroyInstance();

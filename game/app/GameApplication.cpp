@@ -43,11 +43,19 @@ DesignSize designSizeForFrame(float frameWidth, float frameHeight) {
     return {960.0f * r, 960.0f};
 }
 
+DesignSize playAreaForFrame(float frameWidth, float frameHeight) {
+    constexpr float kWidest = 640.0f / 1136.0f;
+    if (frameHeight > 0 && frameWidth / frameHeight > kWidest) return {frameHeight * kWidest, frameHeight};
+    return {frameWidth, frameHeight};
+}
+
 void GameApplication::AdjustScreen() {
     auto* director = blib::Director::getInstance();
     const blib::Size frame = director->getFrameSize();
-    const DesignSize design = designSizeForFrame(frame.width, frame.height);
-    director->setDesignResolutionSize(design.width, design.height);
+    const DesignSize area = playAreaForFrame(frame.width, frame.height);
+    const DesignSize design = designSizeForFrame(area.width, area.height);
+    // Shown whole: the play area's shape when it is narrower than the frame, and after every resize.
+    director->setDesignResolutionSize(design.width, design.height, blib::FitPolicy::ShowAll);
     director->setContentScaleFactor(1.0f);
 }
 

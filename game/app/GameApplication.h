@@ -31,6 +31,10 @@ struct DesignSize {
     float width, height;
 };
 DesignSize designSizeForFrame(float frameWidth, float frameHeight);
+// The part of a desktop frame the game plays in: the whole frame up to the shape 640:1136, the height the
+// level's board and tray take at the design width; a wider frame plays in a centred area of that shape
+// (the view fills the rest with the scene's edges), so that the HUD and the tray keep their phone places.
+DesignSize playAreaForFrame(float frameWidth, float frameHeight);
 
 // Copies the asset `name` into the writable folder unless a file of that name is already there.
 void copyFileToWritablePath(const char* name);

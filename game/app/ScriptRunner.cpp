@@ -173,6 +173,20 @@ bool ScriptRunner::check(const Line& l, std::string& why) const {
         if (a[0] != "on" && a[0] != "off") return why = "net needs on or off", false;
         return true;
     }
+    if (v == "window") {
+        unsigned w = 0, h = 0;
+        char x = 0, rest = 0;
+        if (!count(1)) return false;
+        if (std::sscanf(a[0].c_str(), "%u%c%u%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 64 || h < 64 ||
+            w > 16384 || h > 16384)
+            return why = "window needs a size like 1280x720, 64 to 16384 each way", false;
+        return true;
+    }
+    if (v == "mouse") {
+        if (!count(3)) return false;
+        if (a[0] != "down" && a[0] != "move" && a[0] != "up") return why = "mouse needs down, move or up", false;
+        return numbers(1, 3);
+    }
     why = "unknown command '" + v + "'";
     return false;
 }
@@ -262,6 +276,18 @@ void ScriptRunner::run(const Line& l) {
         blib::Clock::shiftDeviceTime(num(a[0]));
     } else if (v == "net") {
         if (onNet) onNet(a[0] == "on");
+    } else if (v == "window") {
+        unsigned w = 0, h = 0;
+        std::sscanf(a[0].c_str(), "%ux%u", &w, &h);
+        if (!onWindow || !onWindow(static_cast<int>(w), static_cast<int>(h))) {
+            std::fprintf(stderr, "%s: there is no window to resize\n", where(l).c_str());
+            m_failed = true;
+        }
+    } else if (v == "mouse") {
+        if (!onMouse || !onMouse(a[0], static_cast<float>(num(a[1])), static_cast<float>(num(a[2])))) {
+            std::fprintf(stderr, "%s: there is no view to send the mouse to\n", where(l).c_str());
+            m_failed = true;
+        }
     }
 }
 

@@ -35,6 +35,11 @@ public:
 
     std::function<bool(const std::string& path)> onShot;  // writes a screenshot
     std::function<void(bool on)> onNet;                    // switches the network type
+    // Resizes the window to `width` × `height` points; false when there is no window to resize.
+    std::function<bool(int width, int height)> onWindow;
+    // The mouse's left button as the platform reports it: "down", "move" or "up" at a point of the
+    // window (points, origin top-left), through the view's own mapping; false without a view.
+    std::function<bool(const std::string& what, float x, float y)> onMouse;
 
     // The network switch the script sets before anything else happens (its `net` lines ahead of every
     // other line): applied before the game launches, so that it covers the launch's own requests too.

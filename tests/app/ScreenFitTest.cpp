@@ -24,6 +24,29 @@ TEST(ScreenFitTest, DesignSizeForFrames) {
     }
 }
 
+// A desktop frame wider than the level's 640:1136 plays in a centred area of that shape, so that the
+// design is never shorter than the board and its tray; a narrower frame plays whole, by the rule above.
+TEST(ScreenFitTest, DesktopFramesPlayInAreaNoWiderThanTheLevel) {
+    struct Case {
+        float w, h, designW, designH;
+    } cases[] = {
+        {1280, 720, 640, 1136},  // landscape: the tray was cut off and the items stood in the bars
+        {640, 960, 640, 1136},   // 2:3 gave 640 x 960
+        {768, 1024, 640, 1136},  // gave 720 x 960
+        {640, 1136, 640, 1136},  // the headless default, exactly at the limit
+        {540, 960, 640, 640 / 0.5625f},
+        {1080, 2400, 640, 640 / 0.45f},
+    };
+    for (const auto& c : cases) {
+        const DesignSize area = playAreaForFrame(c.w, c.h);
+        EXPECT_LE(area.width, c.w);
+        EXPECT_FLOAT_EQ(area.height, c.h);
+        const DesignSize d = designSizeForFrame(area.width, area.height);
+        EXPECT_FLOAT_EQ(d.width, c.designW) << c.w << "x" << c.h;
+        EXPECT_NEAR(d.height, c.designH, 0.01f) << c.w << "x" << c.h;
+    }
+}
+
 TEST(ScreenFitTest, CopyToWritableFolderCopiesOnce) {
     namespace fs = std::filesystem;
     const blib::test::TempDir temp("copy");

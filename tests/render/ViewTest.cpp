@@ -152,10 +152,11 @@ TEST_F(ViewTest, KeysWindowStateAndCloseReachTheirHandlers) {
     auto* k = EventListenerKeyboard::create();
     k->onKeyPressed = [&](KeyCode c, void*) { keys.push_back(c); };
     director->getEventDispatcher()->addEventListenerWithFixedPriority(k, 1);
-    auto press = [&](SDL_Keycode sym) {
+    auto press = [&](SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
         view->handleEvent(e);
     };
     press(SDLK_ESCAPE);
@@ -168,8 +169,13 @@ TEST_F(ViewTest, KeysWindowStateAndCloseReachTheirHandlers) {
     press(SDLK_RETURN);
     press(SDLK_q);
     press(SDLK_F5);  // not one of ours
+    press(SDLK_F11);
+    press(SDLK_RETURN, KMOD_LALT);  // the other fullscreen key
+    press(SDLK_KP_ENTER, KMOD_RALT);
+    press(SDLK_RETURN, KMOD_LSHIFT);
     EXPECT_EQ(keys, (std::vector<KeyCode>{KeyCode::BACK, KeyCode::BACK, KeyCode::BACKSPACE, KeyCode::SPACE,
-                                          KeyCode::ENTER, KeyCode::Q}));
+                                          KeyCode::ENTER, KeyCode::Q, KeyCode::F11, KeyCode::F11, KeyCode::F11,
+                                          KeyCode::ENTER}));
 
     std::vector<bool> states;
     view->setAppStateHandler([&](bool fg) { states.push_back(fg); });
@@ -202,4 +208,77 @@ TEST_F(ViewTest, LabelDrawsTextInItsColourAndKnowsItsSize) {
         }
     EXPECT_GT(yellow, 150);
     EXPECT_EQ(other, 0);
+}
+
+TEST(FitAreaTest, ShowAllCentresTheDesignsShapeAndNoBorderTakesTheWholeFrame) {
+    struct Case {
+        Size frame, design;
+        FitPolicy policy;
+        Rect area;
+    } cases[] = {
+        {{1280, 720}, {640, 1136}, FitPolicy::ShowAll, {437, 0, 406, 720}},   // wide: bars left and right
+        {{540, 1400}, {640, 1136}, FitPolicy::ShowAll, {0, 220, 540, 959}},   // tall: bars above and below
+        {{640, 1136}, {640, 1137.78f}, FitPolicy::ShowAll, {0, 0, 640, 1136}},  // within a pixel: whole
+        {{540, 960}, {640, 1137.78f}, FitPolicy::ShowAll, {0, 0, 540, 960}},
+        {{1280, 720}, {640, 1136}, FitPolicy::NoBorder, {0, 0, 1280, 720}},
+    };
+    for (const Case& c : cases) {
+        const Rect a = fitArea(c.frame, c.design, c.policy);
+        EXPECT_EQ(a.origin, c.area.origin) << c.frame.width << "x" << c.frame.height;
+        EXPECT_EQ(a.size, c.area.size) << c.frame.width << "x" << c.frame.height;
+    }
+}
+
+TEST(FitAreaTest, WindowPointsMapToAreaPixelsOnHiDpiScreens) {
+    const Rect area(100, 0, 200, 400);
+    // One pixel per point, then two (a HiDPI screen reports the window in points).
+    EXPECT_EQ(windowPointToArea({150, 50}, {400, 400}, {400, 400}, area), Vec2(50, 50));
+    EXPECT_EQ(windowPointToArea({75, 25}, {200, 200}, {400, 400}, area), Vec2(50, 50));
+    EXPECT_EQ(windowPointToArea({0, 0}, {200, 200}, {400, 400}, area), Vec2(-100, 0));
+}
+
+// A window resized to another shape shows the whole design in its middle, at the new size's own pixels,
+// and the mouse lands on the design where it is drawn now, from the first event after the resize.
+TEST_F(ViewTest, AResizeFitsTheDesignAgainAndTheMouseFollows) {
+    director->setDesignResolutionSize(100, 200, FitPolicy::ShowAll);
+    auto* red = LayerColor::create({200, 0, 0, 255}, 100, 200);
+    scene->addChild(red);
+    std::vector<Vec2> heard;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch* t, void*) { heard.push_back(t->getLocation()); return true; };
+    l->onTouchEnded = [&](Touch* t, void*) { heard.push_back(t->getLocation()); };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(l, -1);
+    auto click = [&](int x, int y) {
+        heard.clear();
+        view->simulateMouse(SdlView::Mouse::Down, x, y);
+        view->simulateMouse(SdlView::Mouse::Up, x, y);
+        return heard.size() == 2 ? heard[0] : Vec2(-1, -1);
+    };
+    struct Step {
+        int width, height;
+        Rect area;
+        Vec2 point, design;  // a window point and where it lands
+    } steps[] = {
+        {200, 200, {50, 0, 100, 200}, {50, 200}, {0, 0}},       // as set: bars left and right
+        {400, 200, {150, 0, 100, 200}, {200, 100}, {50, 100}},  // wider
+        {200, 800, {0, 200, 200, 400}, {100, 400}, {50, 100}},  // taller: bars above and below, scale 2
+        {100, 200, {0, 0, 100, 200}, {100, 0}, {100, 200}},     // the design's own shape: no bars
+    };
+    for (const Step& s : steps) {
+        if (s.width != W || s.height != H) view->resizeWindow(s.width, s.height);
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        EXPECT_EQ(director->getFrameSize(), Size(s.width, s.height));
+        EXPECT_EQ(director->getFitArea().origin, s.area.origin);
+        EXPECT_EQ(director->getFitArea().size, s.area.size);
+        EXPECT_EQ(click(static_cast<int>(s.point.x), static_cast<int>(s.point.y)), s.design);
+        // The frame is drawn at the area's own size: the design's top-right corner is still red there.
+        frame();
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        ASSERT_TRUE(view->sdlRenderer()->readFrame(rgba, w, h));
+        EXPECT_EQ(w, static_cast<int>(s.area.size.width));
+        EXPECT_EQ(h, static_cast<int>(s.area.size.height));
+        const uint8_t* corner = &rgba[(static_cast<size_t>(w) - 1) * 4];
+        EXPECT_EQ(corner[0], 200);
+    }
 }
