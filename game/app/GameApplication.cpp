@@ -44,8 +44,13 @@ DesignSize designSizeForFrame(float frameWidth, float frameHeight) {
 }
 
 DesignSize playAreaForFrame(float frameWidth, float frameHeight) {
-    constexpr float kWidest = 640.0f / 1136.0f;
-    if (frameHeight > 0 && frameWidth / frameHeight > kWidest) return {frameHeight * kWidest, frameHeight};
+    // Every portrait shape a phone or tablet surface has, up to 3:4, shows the design whole by the rule
+    // above. A desktop window wider than that would get a design too short for the board and its tray,
+    // with the HUD in the side bars, so it plays in a centred area of the level's own shape.
+    constexpr float kWidestSurface = 0.75f;
+    constexpr float kLevelShape = 640.0f / 1136.0f;
+    if (frameHeight > 0 && frameWidth / frameHeight > kWidestSurface + 1e-4f)
+        return {frameHeight * kLevelShape, frameHeight};
     return {frameWidth, frameHeight};
 }
 

@@ -24,15 +24,16 @@ TEST(ScreenFitTest, DesignSizeForFrames) {
     }
 }
 
-// A desktop frame wider than the level's 640:1136 plays in a centred area of that shape, so that the
-// design is never shorter than the board and its tray; a narrower frame plays whole, by the rule above.
+// A desktop frame wider than 3:4 plays in a centred area of the level's 640:1136 shape, so that the design
+// is never shorter than the board and its tray; a narrower frame plays whole, by the rule above.
 TEST(ScreenFitTest, DesktopFramesPlayInAreaNoWiderThanTheLevel) {
     struct Case {
         float w, h, designW, designH;
     } cases[] = {
         {1280, 720, 640, 1136},  // landscape: the tray was cut off and the items stood in the bars
-        {640, 960, 640, 1136},   // 2:3 gave 640 x 960
-        {768, 1024, 640, 1136},  // gave 720 x 960
+        {640, 960, 640, 960},    // 2:3 and 3:4 are surfaces of the rule above and keep it
+        {768, 1024, 720, 960},
+        {800, 1000, 640, 1136},  // wider than 3:4: only a desktop window
         {640, 1136, 640, 1136},  // the headless default, exactly at the limit
         {540, 960, 640, 640 / 0.5625f},
         {1080, 2400, 640, 640 / 0.45f},
