@@ -8,6 +8,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Types.h"
+#include "game/battle/AimPath.h"
 #include "game/ui/Stopwatch.h"
 
 namespace blib {
@@ -94,10 +95,12 @@ public:
     void shooterLoad(bool loaded);
     void cancelTouch();
     // Computes the path from `from` towards `to`, its target cell, and redraws the dots; false for an
-    // invalid aim (nothing is drawn then).
+    // invalid aim (nothing is drawn then, and the last valid aim stays).
     bool drawDashed(blib::Vec2 from, blib::Vec2 to);
-    // Follows one straight segment from `start` by unit steps `step`; `out` ends as the segment's end.
-    void rayCast(blib::Vec2 start, blib::Vec2 step, blib::Vec2& out);
+    // The path from `from` towards `to` over the board as it stands, without drawing or keeping it.
+    AimPath tracePath(blib::Vec2 from, blib::Vec2 to) const;
+    // The last valid aim.
+    const AimPath& aim() const { return m_aim; }
     void updateDash(float dt);
 
     // Shooting.
@@ -283,15 +286,10 @@ public:
     blib::RefPtr<blib::Sprite> fireballSprite;
     blib::ParticleSystem* trail = nullptr;
 
-    // Results of the last aim.
+    // The cell the shot docks in: the last aim's target, replaced by the dock when the shot meets the board.
     uint16_t targetRow = 0, targetCol = 0;
-    uint16_t aimedId = 0;  // the bubble the path runs into; 0 when it ends at the top
-    std::vector<blib::Vec2> bouncePoints;
-    blib::Vec2 firstHit;
-    blib::Vec2 aimDir;
     blib::Vec2 aimPoint;
     float dashEndY = 0;
-    bool wallEnded = false;  // the last ray segment ended at a wall
 
     float barWidth = 0;
     float apronSpeed = 2.5f;
@@ -329,6 +327,9 @@ private:
     blib::Vec2 toWorld(blib::Vec2 p) const;
     blib::Vec2 fromWorld(blib::Vec2 p) const;
 
+    class Board;  // the aim's view of the board, through the field node and the stage
+
+    AimPath m_aim;
     blib::PhysicsWorld* m_world = nullptr;
     int m_contactListener = 0;
     blib::Node* m_field = nullptr;

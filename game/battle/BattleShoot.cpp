@@ -83,7 +83,7 @@ void Battle::shoot() {
     const bool fireball = shot->value == kFireball;
     std::vector<blib::FiniteTimeAction*> flight;
     Vec2 from = S;
-    for (const Vec2& b : bouncePoints) {
+    for (const Vec2& b : m_aim.bounces) {
         flight.push_back(blib::MoveTo::create(from.distance(b) / H * kLegTimePer840, b));
         from = b;
         if (fireball) {
@@ -107,10 +107,10 @@ void Battle::shoot() {
     shot->body->setTag(BLIB::TAG_FLYING);
     shot->body->setGroup(1);
     shot->body->setVelocity(Vec2());
-    shot->shotDir = firstHit - S;
+    shot->shotDir = m_aim.end - S;
 
     if (fireball) {
-        if (!bouncePoints.empty()) shot->body->setEnabled(false);
+        if (!m_aim.bounces.empty()) shot->body->setEnabled(false);
         shot->setRotation(m_shooter->getRotation());
         fireballSprite = Helper::addSprite(shot, "e_fireball_atk_0");
         if (!Helper::e_fireball_frames.empty())
@@ -118,12 +118,12 @@ void Battle::shoot() {
                 blib::Animate::create(blib::Animation::createWithSpriteFrames(Helper::e_fireball_frames, 0.1f))));
     }
 
-    Vec2 lastLeg = bouncePoints.empty() ? firstHit - S : firstHit - bouncePoints.back();
+    Vec2 lastLeg = m_aim.bounces.empty() ? m_aim.end - S : m_aim.end - m_aim.bounces.back();
     // An aim that meets the board right at a wall ends on its last wall point: that leg has no direction,
     // and the shot would stand still in the air for ever. It goes on as the wall sends it back.
-    if (lastLeg.length() < 1 && !bouncePoints.empty()) {
-        const Vec2 from = bouncePoints.size() > 1 ? bouncePoints[bouncePoints.size() - 2] : S;
-        const Vec2 in = bouncePoints.back() - from;
+    if (lastLeg.length() < 1 && !m_aim.bounces.empty()) {
+        const Vec2 from = m_aim.bounces.size() > 1 ? m_aim.bounces[m_aim.bounces.size() - 2] : S;
+        const Vec2 in = m_aim.bounces.back() - from;
         lastLeg = Vec2(-in.x, in.y);
     }
     const Vec2 velocity = lastLeg.normalized() * kShotSpeed;
@@ -258,7 +258,7 @@ bool Battle::onContact(blib::PhysicsContact& contact) {
     if (!fireball) {
         const Vec2 t = cellCentre(targetRow, targetCol);
         if (at.y < t.y - kRowPitch) return false;
-        if (aimedId != 0 && !stage->getBlib(aimedId)) updateDockRc(o, at);
+        if (m_aim.aimedId != 0 && !stage->getBlib(m_aim.aimedId)) updateDockRc(o, at);
         dock(x);
         return false;
     }
@@ -289,7 +289,7 @@ void Battle::dockAtCeiling() {
     const Vec2 v = x->body->getVelocity();
     if (v.y > 0) at -= v * ((at.y - top) / v.y);
     x->stopAllActions();
-    if (x->value == kFireball || (aimedId != 0 && !stage->getBlib(aimedId))) updateDockRc(m_top, at);
+    if (x->value == kFireball || (m_aim.aimedId != 0 && !stage->getBlib(m_aim.aimedId))) updateDockRc(m_top, at);
     dock(x);
 }
 

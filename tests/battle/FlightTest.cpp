@@ -140,9 +140,9 @@ TEST_F(FlightTest, AWallShotFollowsItsWallLegsBeforeItsVelocityIsSet) {
     BLIB* bubble = battle->current;
     touch(0, {588, 190});
     std::vector<Vec2> path = {Battle::S};
-    path.insert(path.end(), battle->bouncePoints.begin(), battle->bouncePoints.end());
+    path.insert(path.end(), battle->aim().bounces.begin(), battle->aim().bounces.end());
     ASSERT_GE(path.size(), 3u);
-    const Vec2 lastLeg = (battle->firstHit - path.back()).normalized();
+    const Vec2 lastLeg = (battle->aim().end - path.back()).normalized();
     const RC aimed{battle->targetRow, battle->targetCol};
     touch(2, {588, 190});
 

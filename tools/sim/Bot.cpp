@@ -45,7 +45,7 @@ public:
         int bestValue = -1000;
         for (float angle : candidateAngles()) {
             if (!battle.drawDashed(Battle::S, fingerAt(angle))) continue;
-            const int value = worth(*stage, battle, shot->value) - static_cast<int>(battle.bouncePoints.size());
+            const int value = worth(*stage, battle, shot->value) - static_cast<int>(battle.aim().bounces.size());
             if (value > bestValue) {
                 bestValue = value;
                 best.clear();

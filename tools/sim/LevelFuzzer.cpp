@@ -269,7 +269,7 @@ private:
         m_aimRow = row;
         m_aimCol = col;
         m_shotValue = value;
-        m_aimedId = battle.aimedId;
+        m_aimedId = battle.aim().aimedId;
         ++m_report.shots;
     }
 

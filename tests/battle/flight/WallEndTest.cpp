@@ -25,8 +25,8 @@ TEST_F(WallEndTest, AShotWhoseAimEndsOnItsLastWallPointStillDocks) {
     h.touch(0, finger);
     h.touch(1, finger);
     ASSERT_EQ(battle->touchState, 0);
-    ASSERT_FALSE(battle->bouncePoints.empty());
-    ASSERT_LT(battle->firstHit.distance(battle->bouncePoints.back()), 1.0f) << "the aim no longer ends on a wall";
+    ASSERT_FALSE(battle->aim().bounces.empty());
+    ASSERT_LT(battle->aim().end.distance(battle->aim().bounces.back()), 1.0f) << "the aim no longer ends on a wall";
     const uint16_t row = battle->targetRow, col = battle->targetCol;
     h.touch(2, finger);
     ASSERT_EQ(battle->state, FLYING);
