@@ -27,6 +27,7 @@ class Touch;
 struct cJSON;
 class BLIB;
 class LabelNum;
+class LevelWorld;
 class Stage;
 class TrackBall;
 
@@ -254,6 +255,10 @@ public:
     blib::Node* apronNode() const { return m_apron; }
     const std::array<blib::Sprite*, 3>& starMarks() const { return m_starMarks; }
     blib::PhysicsWorld* world() const { return m_world; }
+    // The world around the level (sound, analytics, pages, the map); the game's own unless a test set
+    // another, which must outlive the level.
+    LevelWorld& outside() const { return *m_outside; }
+    void setOutside(LevelWorld& outside) { m_outside = &outside; }
 
     // State of the level (other rules read and change it).
     Stage* stage = nullptr;
@@ -330,6 +335,7 @@ private:
     class Board;  // the aim's view of the board, through the field node and the stage
 
     AimPath m_aim;
+    LevelWorld* m_outside;
     blib::PhysicsWorld* m_world = nullptr;
     int m_contactListener = 0;
     blib::Node* m_field = nullptr;

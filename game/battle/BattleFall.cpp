@@ -4,8 +4,8 @@
 #include "engine/core/Actions.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/app/Audio.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/FallRules.h"
 #include "game/board/HexGrid.h"
@@ -36,7 +36,7 @@ void Battle::blibFall(std::vector<BLIB*>& list, BLIB* origin) {
         wakeButterfly(b->row, b->col);
         if (b->value == 7) flyRescue(b);
         if (b->row == 0)
-            if (Audio* audio = Audio::getInstance()) audio->playSound("s_topping.mp3");
+            m_outside->playSound("s_topping.mp3");
 
         b->remPhysicsBody();
         blib::RefPtr<BLIB> keep(b);

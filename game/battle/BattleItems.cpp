@@ -11,17 +11,15 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/widgets/Button.h"
-#include "game/app/Audio.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/Stage.h"
 #include "game/progress/UserData.h"
-#include "game/screens/PurchaseSingle.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
-#include "host/TalkingData.h"
 
 using blib::Vec2;
 
@@ -44,10 +42,6 @@ unsigned itemCount(int item) {
 
 void setItemCount(int item, unsigned count) {
     if (UserData* data = UserData::getInstance()) data->setItemCnt(static_cast<UserData::ItemType>(item), count);
-}
-
-void play(const char* file) {
-    if (Audio* audio = Audio::getInstance()) audio->playSound(file);
 }
 
 blib::Button* asButton(blib::Node* node) { return static_cast<blib::Button*>(node); }
@@ -227,7 +221,7 @@ void Battle::setGrayItemBtn(int k) {
 }
 
 void Battle::onClickItem(int item) {
-    play("s_click.mp3");
+    m_outside->playSound("s_click.mp3");
     if (item < 0 || item >= kItemCount) return;
     if (isLauncherItem(item)) {
         // Between a dock and the refill there is no bubble to change, and the item would be spent for nothing.
@@ -239,10 +233,7 @@ void Battle::onClickItem(int item) {
         updateItemResAdd();
         return;
     }
-    PurchaseSingle* page = Pages::getInstance()->open<PurchaseSingle>(PAGE_PURCHASE_SINGLE);
-    if (!page) return;
-    page->updateWithId(static_cast<unsigned>(item));
-    if (item == UserData::Bomb && stage) page->setStageId(stage->proto.id);
+    m_outside->openItemPurchase(item, stage ? stage->proto.id : 0, item == UserData::Bomb && stage);
 }
 
 bool Battle::useItem(int item, bool fromEntry) {
@@ -262,7 +253,7 @@ bool Battle::useItem(int item, bool fromEntry) {
     case UserData::Cover:
         for (blib::Node* cap : m_coverCaps) {
             if (!cap) continue;
-            play("s_cap.mp3");
+            m_outside->playSound("s_cap.mp3");
             cap->setVisible(true);
             if (m_world)
                 if (blib::PhysicsBody* body = m_world->getBodyOf(cap)) body->setEnabled(true);
@@ -286,10 +277,7 @@ bool Battle::useItem(int item, bool fromEntry) {
     if (!isLauncherItem(item)) {
         setGrayItemBtn(item);
         if (!fromEntry) {
-            const char* name = s_itemNames[static_cast<size_t>(item)];
-            TDCCItem::onUse(name, 1);
-            const EventParamMap params{{"item_name", name}, {"stage_id", std::to_string(stage ? int(stage->proto.id) : 0)}};
-            TDCCTalkingDataGA::onEvent("use_item_entry", &params);
+            m_outside->itemUsed(s_itemNames[static_cast<size_t>(item)], stage ? stage->proto.id : 0);
         }
     }
     Helper::fireEvent(EVT_ITEMS_CHANGED);

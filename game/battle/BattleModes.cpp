@@ -13,8 +13,8 @@
 #include "engine/fx/SkeletonAnimation.h"
 #include "engine/fx/SkeletonBatchNode.h"
 #include "engine/render/Sprite.h"
-#include "game/app/Audio.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
@@ -38,9 +38,6 @@ constexpr int kWheelActionTag = 10;
 constexpr uint8_t kWheelClockwise = 15;
 constexpr uint8_t kWheelCounter = 16;
 
-void play(const char* file) {
-    if (Audio* audio = Audio::getInstance()) audio->playSound(file);
-}
 }  // namespace
 
 float Battle::boardBottom() const { return m_field->getPositionY() - m_field->getContentSize().height; }
@@ -152,7 +149,7 @@ void Battle::timer(float dt) {
     timeLeft = std::max(timeLeft - dt, 0.0f);
     const unsigned k = static_cast<unsigned>(timeLeft + 0.5f);
     if (k == 60 || k == 30 || k == 10) showTimeTip(k);
-    if (k <= 10) play("s_countdown.mp3");
+    if (k <= 10) m_outside->playSound("s_countdown.mp3");
     if (m_timeLabel) m_timeLabel->setString(std::to_string(k));
     checkGameOver();
 }
@@ -196,7 +193,7 @@ void Battle::drop(float) {
     if (bottom <= kWarningLine) {
         v = kWarningSpeed;
         if (s != 2 && m_dangerLine) {
-            play("s_warning.mp3");
+            m_outside->playSound("s_warning.mp3");
             m_dangerLine->setVisible(true);
             setDangerLineState(2);
             m_dangerLine->setAnimation(0, "idle2", true);
@@ -305,7 +302,7 @@ void Battle::rolling(uint32_t id) {
          })});
     turn->setTag(kWheelActionTag);
     wheel->runAction(turn);
-    play("s_rolling.mp3");
+    m_outside->playSound("s_rolling.mp3");
 }
 
 void Battle::shakeEffect() {

@@ -12,14 +12,13 @@
 #include "engine/physics/PhysicsContact.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Sprite.h"
-#include "game/app/Audio.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
-#include "host/TalkingData.h"
 
 using blib::Vec2;
 
@@ -30,10 +29,6 @@ constexpr unsigned kBinPoints[5] = {100, 200, 500, 200, 100};
 constexpr unsigned kPaddlePoints[10][3] = {{10, 20, 30},    {30, 60, 90},    {50, 100, 150},  {70, 140, 210},
                                            {90, 180, 270},  {110, 220, 330}, {130, 260, 390}, {150, 300, 450},
                                            {170, 340, 540}, {0, 0, 0}};
-
-void play(const char* file) {
-    if (Audio* audio = Audio::getInstance()) audio->playSound(file);
-}
 
 blib::Color4F trailColour(uint8_t value) {
     auto from = [](blib::Color3B c) { return blib::Color4F{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f}; };
@@ -55,7 +50,7 @@ void Battle::shootAction() {
     m_shooterSprite->runAction(blib::Sequence::create({blib::ScaleTo::create(0.02f, 1.0f, 1.0f),
                                                        blib::ScaleTo::create(0.02f, 1.0f, 0.85f),
                                                        blib::ScaleTo::create(0.02f, 1.0f, 1.0f)}));
-    play("s_shoot.mp3");
+    m_outside->playSound("s_shoot.mp3");
 }
 
 void Battle::shoot() {
@@ -143,10 +138,7 @@ void Battle::shoot() {
         if (stage->proto.mode == MODE_DOWNING) schedule([this](float dt) { drop(dt); }, 0.02f, kDropKey);
     }
     if (shot->value >= 17 && shot->value <= 19) {
-        const char* name = s_itemNames[shot->value - 14];
-        TDCCItem::onUse(name, 1);
-        const EventParamMap params = {{"item_name", name}, {"stage_id", std::to_string(stage->proto.id)}};
-        TDCCTalkingDataGA::onEvent("use_item_entry", &params);
+        m_outside->itemUsed(s_itemNames[shot->value - 14], stage->proto.id);
     }
     clearGrayAllItemBtn();
 }
@@ -178,7 +170,7 @@ bool Battle::onContact(blib::PhysicsContact& contact) {
         BLIB* x = asBlib(ta == TAG_APRON ? nb : na);
         if (!x || !paddle) return true;
         if (x->boardHits > 2) return false;
-        play("s_hit_bottom.mp3");
+        m_outside->playSound("s_hit_bottom.mp3");
         if (blib::Node* glow = paddle->getChildByTag(2)) {
             glow->stopAllActions();
             glow->setOpacity(0);
@@ -195,7 +187,7 @@ bool Battle::onContact(blib::PhysicsContact& contact) {
         BLIB* x = asBlib(aFalls ? na : nb);
         blib::Node* o = aFalls ? nb : na;
         const int to = aFalls ? tb : ta;
-        play("s_add_score.mp3");
+        m_outside->playSound("s_add_score.mp3");
         if (to >= TAG_SENSOR && to < TAG_SENSOR + 5 && x && o) {
             const int k = to - TAG_SENSOR;
             addScore(kBinPoints[k], o->getPosition());
@@ -265,7 +257,7 @@ bool Battle::onContact(blib::PhysicsContact& contact) {
     if (to == BLIB::TAG_BOARD) {
         BLIB* hit = asBlib(o);
         if (hit && hit->buff != BUFF_HIDE) {
-            if (++penetrations == 1) play("s_penetrate.mp3");
+            if (++penetrations == 1) m_outside->playSound("s_penetrate.mp3");
             std::vector<BLIB*> burnt = findClearBLIB(x, hit);
             clearBlibs(burnt);
             blibBlowUp(burnt, nullptr);
@@ -339,7 +331,7 @@ void Battle::readyNxtRound() {
         BLIB* b = stage->getBlib(static_cast<uint16_t>(id));
         if (!b) continue;
         const uint8_t v = stage->randomValue(0);
-        if (!announced) play("s_color.mp3");
+        if (!announced) m_outside->playSound("s_color.mp3");
         announced = true;
         if (v == b->value) continue;
         const uint8_t old = b->value;
@@ -370,7 +362,7 @@ void Battle::onClickSwitch(blib::Ref*) {
 
 void Battle::switchReadyBall() {
     if (!next || swapping) return;
-    play("s_swap.mp3");
+    m_outside->playSound("s_swap.mp3");
     std::swap(current, next);
     stage->switchReadyBlib();
     blibSwapAction(current, next, true, nullptr);
