@@ -130,10 +130,10 @@ public:
 
     // Docking.
     void updateDockRc(blib::Node* touched, blib::Vec2 p);
-    void adjustPosition(BLIB* blib);
-    void addBlib(BLIB* blib, blib::Vec2 pos);
+    void adjustPosition(BLIB* bubble);
+    void addBlib(BLIB* bubble, blib::Vec2 pos);
     void clearBlibs(const std::vector<BLIB*>& list);
-    void dock(BLIB* blib);
+    void dock(BLIB* bubble);
     // The aim ends its path at the ceiling, the top edge or the layer's top, whichever is lower: on a board
     // taller than the screen the top edge lies above the side walls and the rows under it carry no bodies.
     // A shot that rises past the ceiling docks there as if it had met the top edge.
@@ -148,13 +148,13 @@ public:
     // Bursts the listed bubbles with their points; with an origin the bursts spread outward from it.
     void blibBlowUp(const std::vector<BLIB*>& list, BLIB* origin);
     // The ripple a docked bubble sends through the bubbles up to three steps around it.
-    void effAroundBall(BLIB* blib);
-    // The neighbours of `blib` that may ripple and are not in `visited` (ids); each is added to both.
-    std::vector<BLIB*> getAround(BLIB* blib, std::vector<BLIB*>& all, std::set<uint32_t>& visited);
+    void effAroundBall(BLIB* bubble);
+    // The neighbours of `bubble` that may ripple and are not in `visited` (ids); each is added to both.
+    std::vector<BLIB*> getAround(BLIB* bubble, std::vector<BLIB*>& all, std::set<uint32_t>& visited);
     // The bubbles that lost their hold on the board; their ids enter fallingIds, the model is unchanged.
     std::vector<BLIB*> findFallBLIB();
-    // Marks in `visited` every bubble reachable from `blib`; returns `blib`.
-    BLIB* findAttachPoint(BLIB* blib, std::set<uint32_t>& visited);
+    // Marks in `visited` every bubble reachable from `bubble`; returns `bubble`.
+    BLIB* findAttachPoint(BLIB* bubble, std::set<uint32_t>& visited);
     // Sets the listed bubbles (already out of the model) falling towards the bins; empties the list.
     void blibFall(std::vector<BLIB*>& list, BLIB* origin);
     // Every frame: what fell past the screen's bottom edge without landing in a bin is counted as fallen.
@@ -166,7 +166,7 @@ public:
     void combo(blib::Vec2 pos);
     void comboBreak();
     // Sends a cleared colour bubble's score ball to the score bar, where it lights the bar's star.
-    void flyScoreBall(BLIB* blib);
+    void flyScoreBall(BLIB* bubble);
 
     // --- Stage modes, timers and board movement ---
     // Ends the level when the mode's goal is met or lost, or the shots have run out; once it has ended,
@@ -315,7 +315,7 @@ private:
     void addPrompt();
     void addBoardNodes();
     void addComboDisplay();
-    void placeLauncherBlib(BLIB* blib, blib::Vec2 pos);
+    void placeLauncherBlib(BLIB* bubble, blib::Vec2 pos);
     void layoutDots();
     TrackBall* takeDot();
     void dropDots(bool toPool);
@@ -326,7 +326,7 @@ private:
     void dropUnsupported();
     void wakeButterfly(uint16_t row, uint8_t col);
     // A saved rescue target's picture flies from its cell to the goal icon.
-    void flyRescue(BLIB* blib);
+    void flyRescue(BLIB* bubble);
     void rescueArrival(blib::Node* picture);
     void updateBodyWindow(uint16_t before, uint16_t after);
     blib::Vec2 toWorld(blib::Vec2 p) const;
@@ -395,7 +395,7 @@ private:
     enum class Launch { Shot, Bin };
     // Sends the listed bubbles up one every 0.1 s; the level takes over the references in `list`.
     void launchBlibs(const std::vector<BLIB*>& list, Launch kind);
-    void launchOne(BLIB* blib, blib::Vec2 from, size_t i, size_t n, Launch kind);
+    void launchOne(BLIB* bubble, blib::Vec2 from, size_t i, size_t n, Launch kind);
     void recordResult();
     // Event 1: the pause and result pages are handed this level as they open.
     void handPage(int tag);

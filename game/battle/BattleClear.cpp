@@ -169,14 +169,14 @@ void Battle::blibBlowUp(const std::vector<BLIB*>& list, BLIB* origin) {
     }
 }
 
-std::vector<BLIB*> Battle::getAround(BLIB* blib, std::vector<BLIB*>& all, std::set<uint32_t>& visited) {
+std::vector<BLIB*> Battle::getAround(BLIB* bubble, std::vector<BLIB*>& all, std::set<uint32_t>& visited) {
     // Bubbles scrolled above the layer's top do not ripple.
     auto onScreen = [this](const BLIB& n) {
         const blib::Node* parent = n.getParent();
         const Vec2 world = parent ? parent->convertToWorldSpace(n.getPosition()) : n.getPosition();
         return fromWorld(world).y <= H;
     };
-    return RippleRules::getAround(*stage, firstBodyRow, *blib, onScreen, all, visited);
+    return RippleRules::getAround(*stage, firstBodyRow, *bubble, onScreen, all, visited);
 }
 
 void Battle::effAroundBall(BLIB* d) {

@@ -96,9 +96,9 @@ void Battle::updateDockRc(blib::Node* touched, Vec2 p) {
 
 Battle::HeldBlibs Battle::hold(const std::vector<BLIB*>& list) { return HeldBlibs(list.begin(), list.end()); }
 
-void Battle::addBlib(BLIB* blib, Vec2 pos) {
-    blib->setPosition(pos);
-    m_grid->addChild(blib);
+void Battle::addBlib(BLIB* bubble, Vec2 pos) {
+    bubble->setPosition(pos);
+    m_grid->addChild(bubble);
 }
 
 void Battle::clearBlibs(const std::vector<BLIB*>& list) {
@@ -106,63 +106,63 @@ void Battle::clearBlibs(const std::vector<BLIB*>& list) {
     updateGoalLabel();
 }
 
-void Battle::adjustPosition(BLIB* blib) {
-    if (blib->value != kFireball) {
+void Battle::adjustPosition(BLIB* bubble) {
+    if (bubble->value != kFireball) {
         const Vec2 pos = getLPosByRC(targetRow, targetCol, m_grid, static_cast<FirstRowType>(stage->proto.firstRowType));
-        blib->remPhysicsBody();
-        blib::RefPtr<BLIB> keep(blib);
-        blib->removeFromParentAndCleanup(true);
-        addBlib(blib, pos);
-        blib->addPhysicsBody();
+        bubble->remPhysicsBody();
+        blib::RefPtr<BLIB> keep(bubble);
+        bubble->removeFromParentAndCleanup(true);
+        addBlib(bubble, pos);
+        bubble->addPhysicsBody();
     }
     if (targetRow == 0 && targetCol < m_butterflies.size() && m_butterflies[targetCol])
         m_butterflies[targetCol]->setVisible(false);
-    stage->addBlib(targetRow, targetCol, blib);
+    stage->addBlib(targetRow, targetCol, bubble);
     updateGoalLabel();
 }
 
-void Battle::dock(BLIB* blib) {
-    blib::RefPtr<BLIB> keep(blib);
-    blib::PhysicsBody* body = blib->body.get();
+void Battle::dock(BLIB* bubble) {
+    blib::RefPtr<BLIB> keep(bubble);
+    blib::PhysicsBody* body = bubble->body.get();
     if (body) {
-        blib->followSaved = body->getNodeFollows() ? 1 : 0;
+        bubble->followSaved = body->getNodeFollows() ? 1 : 0;
         body->setNodeFollows(false);
     }
     clearTailing();
     if (busy > 0) --busy;
     state = AIMING;
-    if (current == blib) current = nullptr;
+    if (current == bubble) current = nullptr;
     if (body) {
         body->setVelocity(Vec2());
         body->setTag(BLIB::TAG_BOARD);
         body->setGroup(-1);
     }
-    adjustPosition(blib);
+    adjustPosition(bubble);
 
-    if (blib->value == kFireball) {
+    if (bubble->value == kFireball) {
         if (fireballSprite) fireballSprite->setVisible(false);
     } else {
         if (m_dockEffect) {
-            m_dockEffect->setPosition(blib->getPosition());
-            m_dockEffect->setLocalZOrder(blib->getLocalZOrder() + 1);
+            m_dockEffect->setPosition(bubble->getPosition());
+            m_dockEffect->setLocalZOrder(bubble->getLocalZOrder() + 1);
             m_dockEffect->setVisible(true);
             m_dockEffect->setAnimation(0, "run", false);
         }
-        effAroundBall(blib);
+        effAroundBall(bubble);
     }
 
-    clearedBlibs = findClearBLIB(blib, nullptr);
+    clearedBlibs = findClearBLIB(bubble, nullptr);
     // The blow-up frees some of them at once (hidden bubbles, wheels), and the loop below reads them all.
     const HeldBlibs held = hold(clearedBlibs);
     const size_t n = clearedBlibs.size();
     clearBlibs(clearedBlibs);
     stage->clearBuffByList(buffBlibs);
     if (comboCount > 0)
-        combo(blib->getPosition() - Vec2(30, 50));
+        combo(bubble->getPosition() - Vec2(30, 50));
     else
         comboBreak();
     if (n > 0) {
-        blibBlowUp(clearedBlibs, blib);
+        blibBlowUp(clearedBlibs, bubble);
         for (BLIB* b : clearedBlibs) {
             if (b->value >= 1 && b->value <= 5 && !b->haveHideBuff()) flyScoreBall(b);
             if (b->value == 12 && !Helper::e_dye3_frames.empty())

@@ -24,9 +24,9 @@ std::vector<BLIB*> Battle::findFallBLIB() {
     return out;
 }
 
-BLIB* Battle::findAttachPoint(BLIB* blib, std::set<uint32_t>& visited) {
-    FallRules::findAttachPoint(*stage, firstBodyRow, blib, visited);
-    return blib;
+BLIB* Battle::findAttachPoint(BLIB* bubble, std::set<uint32_t>& visited) {
+    FallRules::findAttachPoint(*stage, firstBodyRow, bubble, visited);
+    return bubble;
 }
 
 void Battle::blibFall(std::vector<BLIB*>& list, BLIB* origin) {

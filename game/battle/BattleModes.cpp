@@ -250,7 +250,7 @@ void Battle::rolling(uint32_t id) {
     const size_t n = ring.size();
 
     struct Move {
-        blib::RefPtr<BLIB> blib;
+        blib::RefPtr<BLIB> bubble;
         RC to;
     };
     std::vector<Move> moves;
@@ -275,10 +275,10 @@ void Battle::rolling(uint32_t id) {
         moves.push_back({keep, to});
     }
     for (const Move& m : moves) {
-        m.blib->stopAllActions();
-        m.blib->runAction(blib::RotateBy::create(0.15f, clockwise ? -60.0f : 60.0f));
+        m.bubble->stopAllActions();
+        m.bubble->runAction(blib::RotateBy::create(0.15f, clockwise ? -60.0f : 60.0f));
         stage->addRow(m.to.row);
-        stage->grid[m.to.row][m.to.col] = m.blib.get();
+        stage->grid[m.to.row][m.to.col] = m.bubble.get();
     }
 
     wheel->stopActionByTag(kWheelActionTag);
@@ -289,7 +289,7 @@ void Battle::rolling(uint32_t id) {
              if (std::fabs(r) > 360) keepWheel->setRotation(r > 0 ? r - 360 : r + 360);
              const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
              for (const Move& m : moves) {
-                 BLIB* b = m.blib.get();
+                 BLIB* b = m.bubble.get();
                  // A bubble cleared or dropped while it turned is no longer the wheel's to hand back.
                  if (b->getParent() != keepWheel.get() || b->row != m.to.row || b->col != m.to.col) continue;
                  if (m.to.row >= stage->grid.size() || stage->grid[m.to.row][m.to.col] != b) continue;

@@ -285,19 +285,19 @@ void Battle::dockAtCeiling() {
     dock(x);
 }
 
-void Battle::placeLauncherBlib(BLIB* blib, Vec2 pos) {
-    if (!blib) return;
-    blib->remPhysicsBody();
-    if (blib->getParent() != this) {
-        blib::RefPtr<BLIB> keep(blib);
+void Battle::placeLauncherBlib(BLIB* bubble, Vec2 pos) {
+    if (!bubble) return;
+    bubble->remPhysicsBody();
+    if (bubble->getParent() != this) {
+        blib::RefPtr<BLIB> keep(bubble);
         // A bubble with no parent comes straight from the board model: the layer takes over its reference.
-        const bool fromModel = blib->getParent() == nullptr;
-        if (!fromModel) blib->removeFromParentAndCleanup(false);
-        addChild(blib);
-        if (fromModel) blib->release();
+        const bool fromModel = bubble->getParent() == nullptr;
+        if (!fromModel) bubble->removeFromParentAndCleanup(false);
+        addChild(bubble);
+        if (fromModel) bubble->release();
     }
-    blib->setPosition(pos);
-    blib->setLocalZOrder(2);
+    bubble->setPosition(pos);
+    bubble->setLocalZOrder(2);
 }
 
 void Battle::initWaitBLIB() {

@@ -83,13 +83,13 @@ void Battle::initStage() {
                 }
                 m_butterflies.push_back(fly);
             }
-            BLIB* blib = stage->grid[r][c];
-            if (!blib) continue;
-            blib->setPosition(p);
-            blib->setBuff(blib->proto.buff);
-            blib->remPhysicsBody();
-            addBlib(blib, p);
-            blib->release();  // the board node holds it now
+            BLIB* bubble = stage->grid[r][c];
+            if (!bubble) continue;
+            bubble->setPosition(p);
+            bubble->setBuff(bubble->proto.buff);
+            bubble->remPhysicsBody();
+            addBlib(bubble, p);
+            bubble->release();  // the board node holds it now
         }
     }
     m_dockEffect = Helper::addSpine("e_1.json", atlas, m_grid);

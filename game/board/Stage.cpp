@@ -106,18 +106,18 @@ void Stage::createRow(size_t r) {
             if (grid.empty() && (proto.mode == MODE_TIMING || proto.mode == MODE_DOWNING)) countDown(topCount);
             continue;
         }
-        BLIB* blib = BLIB::create(static_cast<uint16_t>(nextBlibId++), def);
-        blib->retain();
+        BLIB* bubble = BLIB::create(static_cast<uint16_t>(nextBlibId++), def);
+        bubble->retain();
         // Cells are filled by position in the row; the bubble must name the cell it sits in.
-        blib->row = static_cast<uint16_t>(grid.size());
-        blib->col = static_cast<uint8_t>(cells.size());
-        blibs.emplace(blib->id, blib);
-        if (isColour(def.value)) blib->setValue(colors[def.value - 1]);
-        ++colorRefs[blib->value];
-        if (def.value == 13) changeIds.insert(blib->id);
-        if (def.value == 15 || def.value == 16) rollIds.insert(blib->id);
-        if (def.buff == BUFF_ANCHOR) anchorIds.insert(blib->id);
-        cells.push_back(blib);
+        bubble->row = static_cast<uint16_t>(grid.size());
+        bubble->col = static_cast<uint8_t>(cells.size());
+        blibs.emplace(bubble->id, bubble);
+        if (isColour(def.value)) bubble->setValue(colors[def.value - 1]);
+        ++colorRefs[bubble->value];
+        if (def.value == 13) changeIds.insert(bubble->id);
+        if (def.value == 15 || def.value == 16) rollIds.insert(bubble->id);
+        if (def.buff == BUFF_ANCHOR) anchorIds.insert(bubble->id);
+        cells.push_back(bubble);
     }
     // A short definition still gives a full row, so that every column up to getMaxCol can be asked for.
     size_t width = getMaxCol(static_cast<uint32_t>(grid.size()), rowType(proto)) + 1;
@@ -127,15 +127,15 @@ void Stage::createRow(size_t r) {
 
 void Stage::finishBuilding() {
     for (const BLIB_PROTO& def : proto.sendProtos) {
-        BLIB* blib =
+        BLIB* bubble =
             proto.randomSend != 0 ? randomBlib() : BLIB::create(static_cast<uint16_t>(nextBlibId++), def);
-        if (isColour(blib->value)) blib->setValue(colors[blib->value - 1]);
-        blib->retain();
-        waitBlibs.push_back(blib);
+        if (isColour(bubble->value)) bubble->setValue(colors[bubble->value - 1]);
+        bubble->retain();
+        waitBlibs.push_back(bubble);
     }
     size_t n = proto.sendProtos.empty() ? 2 : proto.sendProtos.size();
     for (size_t i = 0; i < std::min<size_t>(n, 2); ++i)
-        if (BLIB* blib = getNxtWaitBlib()) readyBlibs.push_back(blib);
+        if (BLIB* bubble = getNxtWaitBlib()) readyBlibs.push_back(bubble);
     Helper::fireEvent(kEventStageReady, nullptr);
 }
 
@@ -146,15 +146,15 @@ void Stage::addRow(uint16_t row) {
     }
 }
 
-void Stage::addBlib(uint16_t row, uint16_t col, BLIB* blib) {
+void Stage::addBlib(uint16_t row, uint16_t col, BLIB* bubble) {
     addRow(row);
     assert(col < grid[row].size() && "addBlib: the column lies outside the row");
     if (row == 0) ++topCount;
-    blib->row = row;
-    blib->col = static_cast<uint8_t>(col);
-    grid[row][col] = blib;
-    blibs.emplace(blib->id, blib);
-    ++colorRefs[blib->value];
+    bubble->row = row;
+    bubble->col = static_cast<uint8_t>(col);
+    grid[row][col] = bubble;
+    blibs.emplace(bubble->id, bubble);
+    ++colorRefs[bubble->value];
 }
 
 BLIB* Stage::getBlib(uint16_t id) const {
@@ -199,10 +199,10 @@ void Stage::clearAll() {
     // would free those before the loop reaches them: every bubble is held until all are off the screen.
     std::vector<blib::RefPtr<BLIB>> held;
     held.reserve(blibs.size());
-    for (auto& [id, blib] : blibs) held.emplace_back(blib);
-    for (const auto& blib : held) {
-        blib->remPhysicsBody();
-        blib->removeFromParent();
+    for (auto& [id, bubble] : blibs) held.emplace_back(bubble);
+    for (const auto& bubble : held) {
+        bubble->remPhysicsBody();
+        bubble->removeFromParent();
     }
     blibs.clear();
     for (auto& row : grid) row.clear();
@@ -235,15 +235,15 @@ void Stage::releaseColorRef(uint8_t value) {
 
 BLIB* Stage::getNxtWaitBlib() {
     if (proto.shots == 0) {
-        BLIB* blib = randomBlib();
-        blib->retain();
-        return blib;
+        BLIB* bubble = randomBlib();
+        bubble->retain();
+        return bubble;
     }
     if (waitBlibs.empty()) return nullptr;
-    BLIB* blib = waitBlibs.front();
-    if (isColour(blib->value) && colorRefs[blib->value] == 0) blib->setValue(randomValue(0));
+    BLIB* bubble = waitBlibs.front();
+    if (isColour(bubble->value) && colorRefs[bubble->value] == 0) bubble->setValue(randomValue(0));
     waitBlibs.pop_front();
-    return blib;
+    return bubble;
 }
 
 void Stage::changeWaitToReady(BLIB*& front, BLIB*& added) {
@@ -283,13 +283,13 @@ void Stage::getLeftSendBlibs(std::vector<BLIB*>& out) {
 
 void Stage::addMoreSendBlib(uint8_t count) {
     for (uint8_t i = 0; i < count; ++i) {
-        BLIB* blib = randomBlib();
-        blib->retain();
-        waitBlibs.push_back(blib);
+        BLIB* bubble = randomBlib();
+        bubble->retain();
+        waitBlibs.push_back(bubble);
     }
     while (readyBlibs.size() < 2) {
-        BLIB* blib = getNxtWaitBlib();
-        if (!blib) break;
-        readyBlibs.push_back(blib);
+        BLIB* bubble = getNxtWaitBlib();
+        if (!bubble) break;
+        readyBlibs.push_back(bubble);
     }
 }
