@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Types.h"
 #include "game/battle/AimPath.h"
+#include "game/board/HexGrid.h"
 #include "game/ui/Stopwatch.h"
 
 namespace blib {
@@ -55,6 +56,11 @@ public:
     static constexpr float kShotSpeed = 2000;   // units per second under physics
     static constexpr float kLegSpeed = 2100;    // units per second on the wall legs (840 units in 0.4 s)
     static constexpr int kPhysicsSubSteps = 3;  // of 1/180 s each, every frame, whatever the frame time
+    // Lines of descending stages, below the layer's top by whole and half row pitches and one diameter:
+    // the board's bottom at or below the danger line loses, below the others the descent warns and slows.
+    static constexpr float kDangerLine = static_cast<float>(H - 11.5 * kRowPitchPrecise - kCellPitch);  // 226.28
+    static constexpr float kWarningLine = static_cast<float>(H - 9 * kRowPitchPrecise - kCellPitch);    // 347.52
+    static constexpr float kSlowLine = static_cast<float>(H - 6 * kRowPitchPrecise - kCellPitch);       // 493.02
 
     // Body tags of the layer's own bodies (bubbles carry theirs, BLIB::TAG_*).
     static constexpr int TAG_WALL = 1;

@@ -22,7 +22,7 @@ constexpr float kDashInterval = 0.016f;
 constexpr float kClawTime = 0.2f;
 
 const char* dotFrame(const BLIB* b) {
-    return b && b->value >= 1 && b->value <= 5 ? s_dotFrames[b->value - 1] : s_dotFrames[0];
+    return b && isColourValue(b->value) ? s_dotFrames[b->value - 1] : s_dotFrames[0];
 }
 }  // namespace
 
@@ -30,15 +30,15 @@ uint16_t Battle::rowCount() const { return stage ? static_cast<uint16_t>(stage->
 
 void Battle::cellUnder(Vec2 p, uint16_t& row, uint16_t& col) const {
     const float top = m_field->getPositionY();
-    const float v = (top - p.y - 56) / kRowPitch + 1;
+    const float v = (top - p.y - kCellPitch) / kRowPitch + 1;
     int r = v > 0 ? static_cast<int>(v) : 0;
     r = std::min<int>(r, rowCount());
     const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
     int c;
     if (isLongLine(static_cast<uint32_t>(r), type))
-        c = std::min(static_cast<int>(p.x / 56), 10);
+        c = std::min(static_cast<int>(p.x / kCellPitch), 10);
     else
-        c = std::min(static_cast<int>((p.x - 28) / 56), 9);
+        c = std::min(static_cast<int>((p.x - kCellRadius) / kCellPitch), 9);
     row = static_cast<uint16_t>(r);
     col = static_cast<uint16_t>(std::max(c, 0));
 }

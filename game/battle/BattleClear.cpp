@@ -113,7 +113,7 @@ void Battle::blibBlowUp(const std::vector<BLIB*>& list, BLIB* origin) {
             keep->remPhysicsBody();
         }), blib::RemoveSelf::create()}));
 
-        if (b->value == 7) flyRescue(b);
+        if (b->value == VALUE_RESCUE) flyRescue(b);
         if (b->row == 0) m_outside->playSound("s_topping.mp3");
         const bool bonus = b->body && b->body->getTag() == BLIB::TAG_BONUS;
         if (const uint32_t points = BurstRules::score(comboCount, bonus); points > 0) {

@@ -21,12 +21,8 @@
 using blib::Vec2;
 
 namespace {
-constexpr uint8_t kFireball = 19;
-constexpr double kInvRowPitch = 0.020619653;  // 1 / 48.49742
-constexpr float kVisibleDepth = 443.97937f;   // nine rows: 56 + 8 × 48.49742
+constexpr float kVisibleDepth = kCellPitch + 8 * kRowPitch;  // nine rows
 constexpr float kScrollTimePerCell = 0.1f;    // seconds per bubble diameter
-// The descending board's losing line: H − 11.5 rows − one diameter, worked out in double precision.
-constexpr float kDangerLine = static_cast<float>(840.0 - 11.5 * 48.49742 - 56.0);
 
 struct Candidate {
     int dr, dc;
@@ -56,12 +52,12 @@ void Battle::updateDockRc(blib::Node* touched, Vec2 p) {
     const uint16_t rows = rowCount();
 
     if (body->getTag() == TAG_EDGE) {
-        const double v = (static_cast<double>(m_field->getPositionY()) - p.y - 56) * kInvRowPitch + 1.0;
+        const double v = (static_cast<double>(m_field->getPositionY()) - p.y - kCellPitch) * kInvRowPitch + 1.0;
         int row = v > 0 ? static_cast<int>(v) : 0;
         if (rows > 0) row = std::min<int>(row, rows - 1);
         const bool longRow = isLongLine(static_cast<uint32_t>(row), type);
         const int maxCol = longRow ? 10 : 9;
-        const double q = longRow ? p.x * (1.0 / 56) : (p.x - 28) * (1.0 / 56);
+        const double q = longRow ? p.x * (1.0 / kCellPitch) : (p.x - kCellRadius) * (1.0 / kCellPitch);
         const int col = std::clamp(static_cast<int>(q), 0, maxCol);
         if (rows > 0 && stage->grid[row][col]) {
             bubble = stage->grid[row][col];
@@ -107,7 +103,7 @@ void Battle::clearBlibs(const std::vector<BLIB*>& list) {
 }
 
 void Battle::adjustPosition(BLIB* bubble) {
-    if (bubble->value != kFireball) {
+    if (bubble->value != VALUE_FIREBALL) {
         const Vec2 pos = getLPosByRC(targetRow, targetCol, m_grid, static_cast<FirstRowType>(stage->proto.firstRowType));
         bubble->remPhysicsBody();
         blib::RefPtr<BLIB> keep(bubble);
@@ -139,7 +135,7 @@ void Battle::dock(BLIB* bubble) {
     }
     adjustPosition(bubble);
 
-    if (bubble->value == kFireball) {
+    if (bubble->value == VALUE_FIREBALL) {
         if (fireballSprite) fireballSprite->setVisible(false);
     } else {
         if (m_dockEffect) {
@@ -164,8 +160,8 @@ void Battle::dock(BLIB* bubble) {
     if (n > 0) {
         blibBlowUp(clearedBlibs, bubble);
         for (BLIB* b : clearedBlibs) {
-            if (b->value >= 1 && b->value <= 5 && !b->haveHideBuff()) flyScoreBall(b);
-            if (b->value == 12 && !Helper::e_dye3_frames.empty())
+            if (isColourValue(b->value) && !b->haveHideBuff()) flyScoreBall(b);
+            if (b->value == VALUE_DYE && !Helper::e_dye3_frames.empty())
                 if (blib::Sprite* glow = b->getCgSpr("dye3")) {
                     glow->setVisible(true);
                     glow->runAction(blib::Animate::create(
@@ -192,7 +188,7 @@ void Battle::resizeStage(std::function<void()> done) {
     dropUnsupported();
     stage->clearOverRows();
     const uint16_t n = rowCount();
-    const float h = n == 0 ? 56.0f : (n - 1) * kRowPitch + 56;
+    const float h = n == 0 ? kCellPitch : (n - 1) * kRowPitch + kCellPitch;
     m_field->setContentSize(blib::Size(m_field->getContentSize().width, h));
     const float y0 = m_field->getPositionY();
     const uint16_t before = firstBodyRow;
@@ -200,7 +196,7 @@ void Battle::resizeStage(std::function<void()> done) {
     // would be wrong after a lost descent, where it stayed where the board had sunk.
     auto firstRowAt = [n](float y) {
         const float top = std::min(y + 1, H);
-        const float v = (y - top - 56) / kRowPitch + 2;
+        const float v = (y - top - kCellPitch) / kRowPitch + 2;
         const int first = v > 0 ? static_cast<int>(v) : 0;
         return static_cast<uint16_t>(std::min<int>(first, std::max<int>(n - 1, 0)));
     };
@@ -239,7 +235,7 @@ void Battle::resizeStage(std::function<void()> done) {
     // A higher first body row can leave more bubbles without support.
     dropUnsupported();
     ++busy;
-    const float d = std::fabs(y0 - y) * kScrollTimePerCell / 56;
+    const float d = std::fabs(y0 - y) * kScrollTimePerCell / kCellPitch;
     containerMoveAction(d, Vec2(0, y));
     followTopNextFrame(y);
     m_field->runAction(blib::Sequence::create({blib::MoveTo::create(d, Vec2(m_field->getPositionX(), y)),

@@ -34,7 +34,7 @@ void Battle::blibFall(std::vector<BLIB*>& list, BLIB* origin) {
     const HeldBlibs held = hold(list);
     for (BLIB* b : list) {
         wakeButterfly(b->row, b->col);
-        if (b->value == 7) flyRescue(b);
+        if (b->value == VALUE_RESCUE) flyRescue(b);
         if (b->row == 0)
             m_outside->playSound("s_topping.mp3");
 

@@ -31,9 +31,7 @@ constexpr float kApronHeight = 23;
 const blib::PhysicsMaterial kApronMaterial(0.1f, 1.0f, 0.0f);
 
 bool isLauncherItem(int item) { return item >= kFirstLauncherItem && item < kItemCount; }
-// 17 ultra, 18 row bomb, 19 fireball.
-uint8_t launcherValue(int item) { return static_cast<uint8_t>(17 + item - kFirstLauncherItem); }
-bool isLauncherValue(uint8_t value) { return value >= 17 && value <= 19; }
+uint8_t launcherValue(int item) { return static_cast<uint8_t>(VALUE_ULTRA + item - kFirstLauncherItem); }
 
 unsigned itemCount(int item) {
     const UserData* data = UserData::getInstance();
@@ -265,8 +263,8 @@ bool Battle::useItem(int item, bool fromEntry) {
         if (!current) return false;
         const uint8_t value = launcherValue(item);
         // At most one launcher item per loaded bubble: the one it held goes back to the stock.
-        if (isLauncherValue(current->value) && current->value != value) {
-            const int held = current->value - 17 + kFirstLauncherItem;
+        if (isLauncherItemValue(current->value) && current->value != value) {
+            const int held = static_cast<int>(launcherItemOf(current->value));
             setItemCount(held, itemCount(held) + 1);
         }
         current->setValue(value);

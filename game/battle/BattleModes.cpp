@@ -24,19 +24,12 @@
 using blib::Vec2;
 
 namespace {
-// Worked out in double precision, then taken as floats, as the board's own arithmetic does.
-constexpr float kDangerLine = static_cast<float>(840.0 - 11.5 * 48.49742 - 56.0);  // 226.28: lost
-constexpr float kWarningLine = static_cast<float>(840.0 - 9 * 48.49742 - 56.0);    // 347.52
-constexpr float kSlowLine = static_cast<float>(840.0 - 6 * 48.49742 - 56.0);       // 493.02
-
 // Units per descent tick of 0.02 s: 40, 25 and 15 units a second.
 constexpr float kFarSpeed = 0.8f;
 constexpr float kSlowSpeed = 0.5f;
 constexpr float kWarningSpeed = 0.3f;
 
 constexpr int kWheelActionTag = 10;
-constexpr uint8_t kWheelClockwise = 15;
-constexpr uint8_t kWheelCounter = 16;
 
 }  // namespace
 
@@ -234,7 +227,7 @@ void Battle::rolling(uint32_t id) {
     BLIB* wheel = stage ? stage->getBlib(static_cast<uint16_t>(id)) : nullptr;
     if (!wheel || wheel->row < firstBodyRow) return;
     const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
-    const bool clockwise = wheel->value == kWheelClockwise;
+    const bool clockwise = wheel->value == VALUE_WHEEL_CLOCKWISE;
 
     std::vector<RC> ring;
     findCircleRc(RC{wheel->row, wheel->col}, 0, rowCount(), type, 1, ring);
@@ -243,7 +236,7 @@ void Battle::rolling(uint32_t id) {
     std::erase_if(ring, [this](const RC& at) {
         if (at.row >= rowCount() || at.col >= stage->grid[at.row].size()) return false;
         const BLIB* b = stage->grid[at.row][at.col];
-        return b && (b->value == kWheelClockwise || b->value == kWheelCounter);
+        return b && isWheelValue(b->value);
     });
     if (ring.empty()) return;
     // A wheel at the board's edge or next to another has fewer than six cells to turn: its bubbles turn among those.

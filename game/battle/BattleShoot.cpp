@@ -24,7 +24,6 @@ using blib::Vec2;
 
 namespace {
 constexpr float kLegTimePer840 = 0.4f;  // a wall leg of 840 units lasts 0.4 s
-constexpr uint8_t kFireball = 19;
 constexpr unsigned kBinPoints[5] = {100, 200, 500, 200, 100};
 constexpr unsigned kPaddlePoints[10][3] = {{10, 20, 30},    {30, 60, 90},    {50, 100, 150},  {70, 140, 210},
                                            {90, 180, 270},  {110, 220, 330}, {130, 260, 390}, {150, 300, 450},
@@ -75,7 +74,7 @@ void Battle::shoot() {
     shot->setRotation(0);
     shot->setScale(1);
 
-    const bool fireball = shot->value == kFireball;
+    const bool fireball = shot->value == VALUE_FIREBALL;
     std::vector<blib::FiniteTimeAction*> flight;
     Vec2 from = S;
     for (const Vec2& b : m_aim.bounces) {
@@ -137,8 +136,8 @@ void Battle::shoot() {
         if (stage->proto.mode == MODE_TIMING) schedule([this](float dt) { timer(dt); }, 1.0f, kTimerKey);
         if (stage->proto.mode == MODE_DOWNING) schedule([this](float dt) { drop(dt); }, 0.02f, kDropKey);
     }
-    if (shot->value >= 17 && shot->value <= 19) {
-        m_outside->itemUsed(s_itemNames[shot->value - 14], stage->proto.id);
+    if (isLauncherItemValue(shot->value)) {
+        m_outside->itemUsed(s_itemNames[launcherItemOf(shot->value)], stage->proto.id);
     }
     clearGrayAllItemBtn();
 }
@@ -197,7 +196,7 @@ bool Battle::onContact(blib::PhysicsContact& contact) {
                 playOnceAndRemove(splash, "run");
             }
             const int32_t id = x->id;
-            if (x->value > 5) {
+            if (x->value > VALUE_COLOUR_LAST) {
                 x->destory();
             } else {
                 blib::RefPtr<BLIB> keep(x);
@@ -235,7 +234,7 @@ bool Battle::onContact(blib::PhysicsContact& contact) {
     blib::PhysicsBody* xb = aFlies ? a : b;
     const int to = aFlies ? tb : ta;
     if (!x) return false;
-    const bool fireball = x->value == kFireball;
+    const bool fireball = x->value == VALUE_FIREBALL;
     if (to == TAG_WALL) {
         if (fireball) {
             x->stopAllActions();
@@ -281,7 +280,7 @@ void Battle::dockAtCeiling() {
     const Vec2 v = x->body->getVelocity();
     if (v.y > 0) at -= v * ((at.y - top) / v.y);
     x->stopAllActions();
-    if (x->value == kFireball || (m_aim.aimedId != 0 && !stage->getBlib(m_aim.aimedId))) updateDockRc(m_top, at);
+    if (x->value == VALUE_FIREBALL || (m_aim.aimedId != 0 && !stage->getBlib(m_aim.aimedId))) updateDockRc(m_top, at);
     dock(x);
 }
 

@@ -178,7 +178,7 @@ void Battle::addBoardNodes() {
     m_field->setAnchorPoint(Vec2(0.5f, 1.0f));
     m_field->setIgnoreAnchorPointForPosition(false);
     const size_t rows = stage->grid.size();
-    m_field->setContentSize(blib::Size(W, rows == 0 ? 56.0f : (rows - 1) * kRowPitch + 56));
+    m_field->setContentSize(blib::Size(W, rows == 0 ? kCellPitch : (rows - 1) * kRowPitch + kCellPitch));
     m_field->setLocalZOrder(2);
     m_grid = Helper::addNode(this, Vec2(0, H));
     m_grid->setContentSize(blib::Size(W, 1));

@@ -18,9 +18,7 @@ namespace {
 constexpr float kRowInterval = 0.1f;  // seconds between two rows of the opening build
 constexpr int kEventStageReady = 11;
 
-bool isColour(uint32_t v) {
-    return v >= 1 && v <= 5;
-}
+bool isColour(uint32_t v) { return isColourValue(v); }
 FirstRowType rowType(const STAGE_PROTO& p) {
     return static_cast<FirstRowType>(p.firstRowType);
 }
@@ -114,8 +112,8 @@ void Stage::createRow(size_t r) {
         blibs.emplace(bubble->id, bubble);
         if (isColour(def.value)) bubble->setValue(colors[def.value - 1]);
         ++colorRefs[bubble->value];
-        if (def.value == 13) changeIds.insert(bubble->id);
-        if (def.value == 15 || def.value == 16) rollIds.insert(bubble->id);
+        if (def.value == VALUE_CHANGER) changeIds.insert(bubble->id);
+        if (isWheelValue(def.value)) rollIds.insert(bubble->id);
         if (def.buff == BUFF_ANCHOR) anchorIds.insert(bubble->id);
         cells.push_back(bubble);
     }
@@ -172,10 +170,10 @@ void Stage::clearByList(const std::vector<BLIB*>& list) {
         dropColorRef(b->value);
         // Bubbles held in a bin carry a row off the board.
         if (b->row < grid.size() && b->col < grid[b->row].size()) grid[b->row][b->col] = nullptr;
-        if (proto.mode == MODE_SAVING && b->value == 7) countDown(rescueLeft);
+        if (proto.mode == MODE_SAVING && b->value == VALUE_RESCUE) countDown(rescueLeft);
         if (b->row == 0) countDown(topCount);
-        if (b->proto.value == 13) changeIds.erase(b->id);
-        if (b->proto.value == 15 || b->proto.value == 16) rollIds.erase(b->id);
+        if (b->proto.value == VALUE_CHANGER) changeIds.erase(b->id);
+        if (isWheelValue(b->proto.value)) rollIds.erase(b->id);
         if (b->buff == BUFF_ANCHOR) anchorIds.erase(b->id);
         blibs.erase(b->id);
     }
@@ -213,7 +211,7 @@ void Stage::clearAll() {
 uint8_t Stage::randomValue(uint8_t excluded) {
     uint8_t candidates[5];
     size_t n = 0;
-    for (uint8_t v = 1; v <= 5; ++v)
+    for (uint8_t v = VALUE_COLOUR_FIRST; v <= VALUE_COLOUR_LAST; ++v)
         if (colorRefs[v] > 0 && v != excluded) candidates[n++] = v;
     long r = blib::Random::lrand();
     if (n == 0) return static_cast<uint8_t>(r % 5 + 1);
@@ -251,7 +249,7 @@ void Stage::changeWaitToReady(BLIB*& front, BLIB*& added) {
     added = nullptr;
     if (readyBlibs.empty()) return;
     front = readyBlibs.front();
-    if (front->value <= 5 && colorRefs[front->value] == 0) front->setValue(randomValue(0));
+    if (front->value <= VALUE_COLOUR_LAST && colorRefs[front->value] == 0) front->setValue(randomValue(0));
     added = getNxtWaitBlib();
     if (added) readyBlibs.push_back(added);
 }

@@ -34,7 +34,6 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kFps = 60;
-constexpr uint8_t kFireball = 19;
 constexpr int kResultWait = 120 * kFps;  // from the level's end to its result page
 constexpr int kIdleWait = 30 * kFps;     // nothing to shoot, the level not ended
 constexpr int kBusyWait = 60 * kFps;     // the board busy without end
@@ -133,7 +132,7 @@ private:
         // The fireball burns its way through and docks nowhere; a shot whose aimed bubble fell while it flew
         // (the descent drops loose bubbles) docks where its flight ends, as the contact rule has it.
         const bool aimGone = m_aimedId != 0 && !battle.stage->getBlib(static_cast<uint16_t>(m_aimedId));
-        if (m_shotValue != kFireball && !aimGone && (battle.targetRow != m_aimRow || battle.targetCol != m_aimCol))
+        if (m_shotValue != VALUE_FIREBALL && !aimGone && (battle.targetRow != m_aimRow || battle.targetCol != m_aimCol))
             fail("the shot docked at " + cell(battle.targetRow, battle.targetCol) + ", its aim showed " +
                  cell(m_aimRow, m_aimCol));
     }
@@ -186,7 +185,7 @@ private:
         const Stage& s = *battle.stage;
         if (s.readyBlibs.size() > 2) return fail(std::to_string(s.readyBlibs.size()) + " bubbles at the launcher");
         const BLIB* loaded = battle.current;
-        if (!loaded || loaded->value < 1 || loaded->value > 5) return;
+        if (!loaded || !isColourValue(loaded->value)) return;
         // The descent goes on while the launcher reloads, and as it brings rows into the body window a bubble
         // hanging only from the old first row drops: the colour may leave after the refill chose it.
         if (s.proto.mode == MODE_DOWNING) return;
