@@ -14,6 +14,7 @@
 #include "engine/fx/SkeletonBatchNode.h"
 #include "engine/render/Sprite.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LevelGoal.h"
 #include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
@@ -24,11 +25,6 @@
 using blib::Vec2;
 
 namespace {
-// Units per descent tick of 0.02 s: 40, 25 and 15 units a second.
-constexpr float kFarSpeed = 0.8f;
-constexpr float kSlowSpeed = 0.5f;
-constexpr float kWarningSpeed = 0.3f;
-
 constexpr int kWheelActionTag = 10;
 
 }  // namespace
@@ -59,41 +55,23 @@ void Battle::checkGameOver() {
         return;
     }
 
-    // The mode's goal comes first: a last bubble that reaches it wins rather than running out of shots.
-    const bool empty = stage->blibs.empty();
-    switch (stage->proto.mode) {
-    case MODE_SAVING:
-        if (stage->rescueLeft == 0) return endLevel(true);
-        break;
-    case MODE_TOPING:
-        if (stage->topCount == 0) return endLevel(true);
-        break;
-    case MODE_TIMING:
-        if (timeLeft <= 0 || empty) {
-            unschedule(kTimerKey);
-            return endLevel(empty);
-        }
-        break;
-    case MODE_DOWNING: {
-        const bool sunk = boardBottom() <= kDangerLine;
-        if (empty || sunk) {
-            if (sunk) flashDangerLine();
-            unschedule(kDropKey);
-            lostAtLine = !empty;
-            return endLevel(empty);
-        }
-        break;
-    }
-    default:
-        break;
-    }
-
-    if (stage->proto.shots != 0 && stage->getLeftWaitCnt() == 0) {
-        if (stage->proto.mode == MODE_TIMING) unschedule(kTimerKey);
-        if (stage->proto.mode == MODE_DOWNING) unschedule(kDropKey);
-        lostAtLine = false;
-        endLevel(false);
-    }
+    GoalState s;
+    s.mode = stage->proto.mode;
+    s.limitedShots = stage->proto.shots != 0;
+    s.leftToShoot = stage->getLeftWaitCnt();
+    s.boardEmpty = stage->blibs.empty();
+    s.topCount = stage->topCount;
+    s.rescueLeft = stage->rescueLeft;
+    s.timeLeft = timeLeft;
+    s.sunk = s.mode == MODE_DOWNING && boardBottom() <= kDangerLine;
+    const GoalVerdict verdict = judgeGoal(s);
+    if (verdict.outcome == LevelOutcome::Playing) return;
+    if (s.sunk) flashDangerLine();
+    if (s.mode == MODE_TIMING) unschedule(kTimerKey);
+    if (s.mode == MODE_DOWNING) unschedule(kDropKey);
+    // Only a descending stage's own end, or shots running out, says whether the line was reached.
+    if (s.mode == MODE_DOWNING || !verdict.byGoal) lostAtLine = verdict.lostAtLine;
+    endLevel(verdict.outcome == LevelOutcome::Won);
 }
 
 void Battle::endLevel(bool won) {
@@ -139,11 +117,11 @@ void Battle::addDangerLine() {
 
 void Battle::timer(float dt) {
     if (state == WON || state == LOST) return;
-    timeLeft = std::max(timeLeft - dt, 0.0f);
-    const unsigned k = static_cast<unsigned>(timeLeft + 0.5f);
-    if (k == 60 || k == 30 || k == 10) showTimeTip(k);
-    if (k <= 10) m_outside->playSound("s_countdown.mp3");
-    if (m_timeLabel) m_timeLabel->setString(std::to_string(k));
+    const ClockTick tick = tickClock(timeLeft, dt);
+    timeLeft = tick.timeLeft;
+    if (tick.tip) showTimeTip(tick.shown);
+    if (tick.countdown) m_outside->playSound("s_countdown.mp3");
+    if (m_timeLabel) m_timeLabel->setString(std::to_string(tick.shown));
     checkGameOver();
 }
 
@@ -168,7 +146,8 @@ void Battle::drop(float) {
     const float y = m_field->getPositionY();
     const float bottom = boardBottom();
     const int s = dangerLineState();
-    if (bottom <= kDangerLine) {
+    const DescentTick tick = tickDescent(bottom, kDangerLine, kWarningLine, kSlowLine);
+    if (tick.lineState == 3) {
         if (s != 3 && m_dangerLine) {
             blib::SkeletonAnimation* line = m_dangerLine;
             line->setVisible(true);
@@ -182,17 +161,14 @@ void Battle::drop(float) {
         return;
     }
 
-    float v = kFarSpeed;
-    if (bottom <= kWarningLine) {
-        v = kWarningSpeed;
+    if (tick.lineState == 2) {
         if (s != 2 && m_dangerLine) {
             m_outside->playSound("s_warning.mp3");
             m_dangerLine->setVisible(true);
             setDangerLineState(2);
             m_dangerLine->setAnimation(0, "idle2", true);
         }
-    } else if (bottom <= kSlowLine) {
-        v = kSlowSpeed;
+    } else if (tick.lineState == 1) {
         if (s != 1 && m_dangerLine) {
             m_dangerLine->setVisible(true);
             setDangerLineState(1);
@@ -202,7 +178,7 @@ void Battle::drop(float) {
         hideDangerLine();
     }
 
-    const float to = y - v;
+    const float to = y - tick.sink;
     containerMoveAction(0, Vec2(0, to));
     followTopNextFrame(to);
     m_field->setPositionY(to);
