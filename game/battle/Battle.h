@@ -135,11 +135,16 @@ public:
     static HeldBlibs hold(const std::vector<BLIB*>& list);
 
     // Docking.
-    void updateDockRc(blib::Node* touched, blib::Vec2 p);
-    void adjustPosition(BLIB* bubble);
+    // The free cell a shot that met `touched` (a board bubble or the top edge) at layer point `p` docks
+    // in: the nearest free neighbour of the bubble, or the cell under the edge; `from` when there is none.
+    RC dockCell(blib::Node* touched, blib::Vec2 p, RC from) const;
+    void adjustPosition(BLIB* bubble, RC cell);
     void addBlib(BLIB* bubble, blib::Vec2 pos);
     void clearBlibs(const std::vector<BLIB*>& list);
-    void dock(BLIB* bubble);
+    // The shot stops in `cell` and joins the board; what it clears, drops and turns follows.
+    void dock(BLIB* bubble, RC cell);
+    // The cell of the last valid aim, or of the last dock since.
+    RC target() const { return m_target; }
     // The aim ends its path at the ceiling, the top edge or the layer's top, whichever is lower: on a board
     // taller than the screen the top edge lies above the side walls and the rows under it carry no bodies.
     // A shot that rises past the ceiling docks there as if it had met the top edge.
@@ -297,8 +302,6 @@ public:
     blib::RefPtr<blib::Sprite> fireballSprite;
     blib::ParticleSystem* trail = nullptr;
 
-    // The cell the shot docks in: the last aim's target, replaced by the dock when the shot meets the board.
-    uint16_t targetRow = 0, targetCol = 0;
     blib::Vec2 aimPoint;
     float dashEndY = 0;
 
@@ -341,6 +344,7 @@ private:
     class Board;  // the aim's view of the board, through the field node and the stage
 
     AimPath m_aim;
+    RC m_target;  // where the shot in flight is headed: the aim's target, replaced as it meets the board
     LevelWorld* m_outside;
     blib::PhysicsWorld* m_world = nullptr;
     int m_contactListener = 0;

@@ -150,8 +150,7 @@ bool Battle::drawDashed(Vec2 from, Vec2 to) {
     if (current) current->setRotation(angle);
     m_shooter->setRotation(angle);
     m_aim = std::move(path);
-    targetRow = m_aim.target.row;
-    targetCol = m_aim.target.col;
+    m_target = m_aim.target;
 
     layoutDots();
     if (!isScheduled("dash")) schedule([this](float dt) { updateDash(dt); }, kDashInterval, "dash");

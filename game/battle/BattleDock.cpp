@@ -43,11 +43,11 @@ void Battle::playOnceAndRemove(blib::SkeletonAnimation* spine, const char* anima
     });
 }
 
-void Battle::updateDockRc(blib::Node* touched, Vec2 p) {
-    if (!touched || !stage) return;
+RC Battle::dockCell(blib::Node* touched, Vec2 p, RC from) const {
+    if (!touched || !stage) return from;
     BLIB* bubble = dynamic_cast<BLIB*>(touched);
     const blib::PhysicsBody* body = bubble ? bubble->body.get() : (m_world ? m_world->getBodyOf(touched) : nullptr);
-    if (!body) return;
+    if (!body) return from;
     const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
     const uint16_t rows = rowCount();
 
@@ -62,12 +62,10 @@ void Battle::updateDockRc(blib::Node* touched, Vec2 p) {
         if (rows > 0 && stage->grid[row][col]) {
             bubble = stage->grid[row][col];
         } else {
-            targetRow = static_cast<uint16_t>(row);
-            targetCol = static_cast<uint16_t>(col);
-            return;
+            return {static_cast<uint16_t>(row), static_cast<uint16_t>(col)};
         }
     } else if (body->getTag() != BLIB::TAG_BOARD || !bubble) {
-        return;
+        return from;
     }
 
     const int r = bubble->row, c = bubble->col;
@@ -84,10 +82,10 @@ void Battle::updateDockRc(blib::Node* touched, Vec2 p) {
         const float d = fromWorld(getGPosByRC(urow, static_cast<uint32_t>(col), m_grid, type)).distance(p);
         if (d < best) {
             best = d;
-            targetRow = urow;
-            targetCol = static_cast<uint16_t>(col);
+            from = {urow, static_cast<uint16_t>(col)};
         }
     }
+    return from;
 }
 
 Battle::HeldBlibs Battle::hold(const std::vector<BLIB*>& list) { return HeldBlibs(list.begin(), list.end()); }
@@ -102,22 +100,23 @@ void Battle::clearBlibs(const std::vector<BLIB*>& list) {
     updateGoalLabel();
 }
 
-void Battle::adjustPosition(BLIB* bubble) {
+void Battle::adjustPosition(BLIB* bubble, RC cell) {
     if (bubble->value != VALUE_FIREBALL) {
-        const Vec2 pos = getLPosByRC(targetRow, targetCol, m_grid, static_cast<FirstRowType>(stage->proto.firstRowType));
+        const Vec2 pos = getLPosByRC(cell.row, cell.col, m_grid, static_cast<FirstRowType>(stage->proto.firstRowType));
         bubble->remPhysicsBody();
         blib::RefPtr<BLIB> keep(bubble);
         bubble->removeFromParentAndCleanup(true);
         addBlib(bubble, pos);
         bubble->addPhysicsBody();
     }
-    if (targetRow == 0 && targetCol < m_butterflies.size() && m_butterflies[targetCol])
-        m_butterflies[targetCol]->setVisible(false);
-    stage->addBlib(targetRow, targetCol, bubble);
+    if (cell.row == 0 && cell.col < m_butterflies.size() && m_butterflies[cell.col])
+        m_butterflies[cell.col]->setVisible(false);
+    stage->addBlib(cell.row, cell.col, bubble);
     updateGoalLabel();
 }
 
-void Battle::dock(BLIB* bubble) {
+void Battle::dock(BLIB* bubble, RC cell) {
+    m_target = cell;
     blib::RefPtr<BLIB> keep(bubble);
     blib::PhysicsBody* body = bubble->body.get();
     if (body) {
@@ -133,7 +132,7 @@ void Battle::dock(BLIB* bubble) {
         body->setTag(BLIB::TAG_BOARD);
         body->setGroup(-1);
     }
-    adjustPosition(bubble);
+    adjustPosition(bubble, cell);
 
     if (bubble->value == VALUE_FIREBALL) {
         if (fireballSprite) fireballSprite->setVisible(false);

@@ -84,7 +84,7 @@ void Battle::shoot() {
             // The fireball never bounces: it stops at the first wall and docks there.
             flight.push_back(blib::CallFunc::create([this, shot] {
                 shot->stopAllActions();
-                dock(shot);
+                dock(shot, m_target);
             }));
             break;
         }
@@ -238,7 +238,7 @@ bool Battle::onContact(blib::PhysicsContact& contact) {
     if (to == TAG_WALL) {
         if (fireball) {
             x->stopAllActions();
-            dock(x);
+            dock(x, m_target);
             return true;
         }
         xb->setVelocity(Vec2(-xb->getVelocity().x, xb->getVelocity().y));
@@ -247,10 +247,10 @@ bool Battle::onContact(blib::PhysicsContact& contact) {
 
     const Vec2 at = fromWorld(xb->getPosition());
     if (!fireball) {
-        const Vec2 t = cellCentre(targetRow, targetCol);
+        const Vec2 t = cellCentre(m_target.row, m_target.col);
         if (at.y < t.y - kRowPitch) return false;
-        if (m_aim.aimedId != 0 && !stage->getBlib(m_aim.aimedId)) updateDockRc(o, at);
-        dock(x);
+        if (m_aim.aimedId != 0 && !stage->getBlib(m_aim.aimedId)) m_target = dockCell(o, at, m_target);
+        dock(x, m_target);
         return false;
     }
     if (to == BLIB::TAG_BOARD) {
@@ -263,8 +263,8 @@ bool Battle::onContact(blib::PhysicsContact& contact) {
             return false;
         }
     }
-    updateDockRc(o, at);
-    dock(x);
+    m_target = dockCell(o, at, m_target);
+    dock(x, m_target);
     return false;
 }
 
@@ -280,8 +280,8 @@ void Battle::dockAtCeiling() {
     const Vec2 v = x->body->getVelocity();
     if (v.y > 0) at -= v * ((at.y - top) / v.y);
     x->stopAllActions();
-    if (x->value == VALUE_FIREBALL || (m_aim.aimedId != 0 && !stage->getBlib(m_aim.aimedId))) updateDockRc(m_top, at);
-    dock(x);
+    if (x->value == VALUE_FIREBALL || (m_aim.aimedId != 0 && !stage->getBlib(m_aim.aimedId))) m_target = dockCell(m_top, at, m_target);
+    dock(x, m_target);
 }
 
 void Battle::placeLauncherBlib(BLIB* bubble, Vec2 pos) {

@@ -33,9 +33,9 @@ TEST_F(AimTest, StraightUpEndsAtTheLaunchersXUnderTheBoardWithNoWallPoint) {
     EXPECT_FLOAT_EQ(battle->aim().end.x, 320);
     // The path runs into (3, 5); the cell it last passed is the first row below the board.
     EXPECT_EQ(battle->aim().aimedId, stage->grid[3][5]->id);
-    EXPECT_EQ(battle->targetRow, 4);
-    EXPECT_EQ(battle->targetRow, battle->rowCount());
-    EXPECT_EQ(battle->targetCol, 5);
+    EXPECT_EQ(battle->target().row, 4);
+    EXPECT_EQ(battle->target().row, battle->rowCount());
+    EXPECT_EQ(battle->target().col, 5);
     EXPECT_FALSE(battle->dots().empty());
 }
 
@@ -45,8 +45,8 @@ TEST_F(AimTest, StraightUpOnAnEmptyColumnEndsAtTheTop) {
     EXPECT_EQ(battle->aim().aimedId, 0);
     EXPECT_FLOAT_EQ(battle->aim().end.x, 320);
     EXPECT_FLOAT_EQ(battle->aim().end.y, Battle::H - 28);
-    EXPECT_EQ(battle->targetRow, 0);
-    EXPECT_EQ(battle->targetCol, 5);
+    EXPECT_EQ(battle->target().row, 0);
+    EXPECT_EQ(battle->target().col, 5);
 }
 
 TEST_F(AimTest, TheWallMustBeMetAbove150) {

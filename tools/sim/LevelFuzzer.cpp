@@ -132,8 +132,8 @@ private:
         // The fireball burns its way through and docks nowhere; a shot whose aimed bubble fell while it flew
         // (the descent drops loose bubbles) docks where its flight ends, as the contact rule has it.
         const bool aimGone = m_aimedId != 0 && !battle.stage->getBlib(static_cast<uint16_t>(m_aimedId));
-        if (m_shotValue != VALUE_FIREBALL && !aimGone && (battle.targetRow != m_aimRow || battle.targetCol != m_aimCol))
-            fail("the shot docked at " + cell(battle.targetRow, battle.targetCol) + ", its aim showed " +
+        if (m_shotValue != VALUE_FIREBALL && !aimGone && (battle.target().row != m_aimRow || battle.target().col != m_aimCol))
+            fail("the shot docked at " + cell(battle.target().row, battle.target().col) + ", its aim showed " +
                  cell(m_aimRow, m_aimCol));
     }
 
@@ -255,7 +255,7 @@ private:
         const uint8_t value = battle.current->value;
         touch(battle, 0, finger);
         touch(battle, 1, finger);
-        const uint16_t row = battle.targetRow, col = battle.targetCol;
+        const uint16_t row = battle.target().row, col = battle.target().col;
         const bool valid = battle.touchState == 0;
         touch(battle, 2, finger);
         if (!valid || battle.state != FLYING) {
