@@ -17,6 +17,7 @@ class LayerColor;
 class LoadingBar;
 class Node;
 class ParticleSystem;
+class PhysicsBody;
 class PhysicsContact;
 class PhysicsWorld;
 class Scene;
@@ -314,6 +315,12 @@ private:
     static Battle* s_current;
     static unsigned s_destroyed;
 
+    // The three kinds of contact onContact tells apart.
+    bool paddleContact(blib::Node* paddle, BLIB* x);
+    bool fallerContact(BLIB* x, blib::Node* o, int to);
+    bool shotContact(BLIB* x, blib::Node* o, blib::PhysicsBody* xb, int to);
+    // A falling bubble met bin `k`'s sensor: its points, the splash, and the bubble kept in the bin.
+    void landInBin(BLIB* x, blib::Node* sensor, int k);
     void adjustRegionSize();
     void buildPhysicsTable();
     void addEdge(blib::Node* node, blib::Vec2 a, blib::Vec2 b, int tag, uint32_t category, uint32_t contact,

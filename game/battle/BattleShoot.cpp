@@ -157,6 +157,8 @@ void Battle::clearTailing() {
     trail = nullptr;
 }
 
+// The physics world's begin-contact report: the paddle, a falling bubble and a shot in flight each have
+// their own; false vetoes the contact.
 bool Battle::onContact(blib::PhysicsContact& contact) {
     blib::PhysicsBody* a = contact.getBodyA();
     blib::PhysicsBody* b = contact.getBodyB();
@@ -164,75 +166,79 @@ bool Battle::onContact(blib::PhysicsContact& contact) {
     blib::Node* na = contact.getNodeA();
     blib::Node* nb = contact.getNodeB();
 
-    if (ta == TAG_APRON || tb == TAG_APRON) {
-        blib::Node* paddle = ta == TAG_APRON ? na : nb;
-        BLIB* x = asBlib(ta == TAG_APRON ? nb : na);
-        if (!x || !paddle) return true;
-        if (x->boardHits > 2) return false;
-        m_outside->playSound("s_hit_bottom.mp3");
-        if (blib::Node* glow = paddle->getChildByTag(2)) {
-            glow->stopAllActions();
-            glow->setOpacity(0);
-            glow->runAction(blib::Sequence::create({blib::FadeIn::create(0.2f), blib::FadeOut::create(0.2f)}));
-        }
-        ++x->boardHits;
-        const int level = paddle->getTag();
-        if (level >= 1 && level <= 10) addScore(kPaddlePoints[level - 1][x->boardHits - 1], paddle->getPosition());
-        return true;
-    }
+    if (ta == TAG_APRON || tb == TAG_APRON)
+        return paddleContact(ta == TAG_APRON ? na : nb, asBlib(ta == TAG_APRON ? nb : na));
     if (ta == BLIB::TAG_BONUS || tb == BLIB::TAG_BONUS) return true;
     if (ta == BLIB::TAG_CLEARED || tb == BLIB::TAG_CLEARED) {
         const bool aFalls = ta == BLIB::TAG_CLEARED;
-        BLIB* x = asBlib(aFalls ? na : nb);
-        blib::Node* o = aFalls ? nb : na;
-        const int to = aFalls ? tb : ta;
-        m_outside->playSound("s_add_score.mp3");
-        if (to >= TAG_SENSOR && to < TAG_SENSOR + 5 && x && o) {
-            const int k = to - TAG_SENSOR;
-            addScore(kBinPoints[k], o->getPosition());
-            if (blib::SkeletonAnimation* splash = Helper::addSpine("e_fallbottom.json", Helper::getFightAtlas(), this)) {
-                splash->setPosition(o->getPosition() + Vec2(40, 70));
-                splash->setLocalZOrder(2);
-                playOnceAndRemove(splash, "run");
-            }
-            const int32_t id = x->id;
-            if (x->value > VALUE_COLOUR_LAST) {
-                x->destory();
-            } else {
-                blib::RefPtr<BLIB> keep(x);
-                x->removeFromParentAndCleanup(false);
-                addChild(x);
-                x->setPosition(o->getPosition() + Vec2(29, 29));
-                // The body leaves the world on the next frame, not inside the world's report.
-                blib::Node* helper = Helper::addNode(this);
-                helper->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create([keep] {
-                    keep->remPhysicsBody();
-                }), blib::RemoveSelf::create()}));
-                x->row = 10000;
-                x->clearBuff({});
-                x->body->setVelocity(Vec2());
-                x->body->setGravityEnable(false);
-                binBlibs[k].push_back(x);
-                x->setVisible(false);
-            }
-            fallingIds.erase(id);
-            checkGameOver();
-            return true;
-        }
-        if (to == BLIB::TAG_CLEARED) return false;
-        if (to == TAG_BIN && x && x->body) {
-            x->body->setVelocity(x->body->getVelocity() * 0.5f);
-            return true;
-        }
-        return true;
+        return fallerContact(asBlib(aFalls ? na : nb), aFalls ? nb : na, aFalls ? tb : ta);
     }
     if (ta != BLIB::TAG_FLYING && tb != BLIB::TAG_FLYING) return false;
-
     const bool aFlies = ta == BLIB::TAG_FLYING;
-    BLIB* x = asBlib(aFlies ? na : nb);
-    blib::Node* o = aFlies ? nb : na;
-    blib::PhysicsBody* xb = aFlies ? a : b;
-    const int to = aFlies ? tb : ta;
+    return shotContact(asBlib(aFlies ? na : nb), aFlies ? nb : na, aFlies ? a : b, aFlies ? tb : ta);
+}
+
+bool Battle::paddleContact(blib::Node* paddle, BLIB* x) {
+    if (!x || !paddle) return true;
+    if (x->boardHits > 2) return false;
+    m_outside->playSound("s_hit_bottom.mp3");
+    if (blib::Node* glow = paddle->getChildByTag(2)) {
+        glow->stopAllActions();
+        glow->setOpacity(0);
+        glow->runAction(blib::Sequence::create({blib::FadeIn::create(0.2f), blib::FadeOut::create(0.2f)}));
+    }
+    ++x->boardHits;
+    const int level = paddle->getTag();
+    if (level >= 1 && level <= 10) addScore(kPaddlePoints[level - 1][x->boardHits - 1], paddle->getPosition());
+    return true;
+}
+
+bool Battle::fallerContact(BLIB* x, blib::Node* o, int to) {
+    m_outside->playSound("s_add_score.mp3");
+    if (to >= TAG_SENSOR && to < TAG_SENSOR + 5 && x && o) {
+        landInBin(x, o, to - TAG_SENSOR);
+        return true;
+    }
+    if (to == BLIB::TAG_CLEARED) return false;
+    if (to == TAG_BIN && x && x->body) {
+        x->body->setVelocity(x->body->getVelocity() * 0.5f);
+        return true;
+    }
+    return true;
+}
+
+void Battle::landInBin(BLIB* x, blib::Node* sensor, int k) {
+    addScore(kBinPoints[k], sensor->getPosition());
+    if (blib::SkeletonAnimation* splash = Helper::addSpine("e_fallbottom.json", Helper::getFightAtlas(), this)) {
+        splash->setPosition(sensor->getPosition() + Vec2(40, 70));
+        splash->setLocalZOrder(2);
+        playOnceAndRemove(splash, "run");
+    }
+    const int32_t id = x->id;
+    if (x->value > VALUE_COLOUR_LAST) {
+        x->destory();
+    } else {
+        blib::RefPtr<BLIB> keep(x);
+        x->removeFromParentAndCleanup(false);
+        addChild(x);
+        x->setPosition(sensor->getPosition() + Vec2(29, 29));
+        // The body leaves the world on the next frame, not inside the world's report.
+        blib::Node* helper = Helper::addNode(this);
+        helper->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create([keep] {
+            keep->remPhysicsBody();
+        }), blib::RemoveSelf::create()}));
+        x->row = 10000;
+        x->clearBuff({});
+        x->body->setVelocity(Vec2());
+        x->body->setGravityEnable(false);
+        binBlibs[static_cast<size_t>(k)].push_back(x);
+        x->setVisible(false);
+    }
+    fallingIds.erase(id);
+    checkGameOver();
+}
+
+bool Battle::shotContact(BLIB* x, blib::Node* o, blib::PhysicsBody* xb, int to) {
     if (!x) return false;
     const bool fireball = x->value == VALUE_FIREBALL;
     if (to == TAG_WALL) {
