@@ -1,5 +1,5 @@
 // The aim runs on every touch move: drawDashed on a full 15-row board (scrolled into place, as in play),
-// against one rayCast segment from the launcher to the wall over an empty board (the bare step loop).
+// against the same path traced over an empty one row board (the bare step loop, nothing drawn).
 #include <benchmark/benchmark.h>
 
 #include "tests/battle/BattleHarness.h"
@@ -19,7 +19,7 @@ void BM_DrawDashedFull15Rows(benchmark::State& state) {
     Battle* battle = h.open(fullBoard(15));
     h.seconds(2);  // the opening scroll lifts the board's bottom to its resting place
     for (auto _ : state) benchmark::DoNotOptimize(battle->drawDashed(Battle::S, kFinger));
-    state.counters["wall_points"] = static_cast<double>(battle->bouncePoints.size());
+    state.counters["wall_points"] = static_cast<double>(battle->aim().bounces.size());
     state.counters["dots"] = static_cast<double>(battle->dots().size());
     h.close();
 }
@@ -27,13 +27,7 @@ void BM_DrawDashedFull15Rows(benchmark::State& state) {
 void BM_RayCastSegmentEmptyBoard(benchmark::State& state) {
     BattleHarness h;
     Battle* battle = h.open(BattleHarness::proto({std::vector<uint32_t>(11, 0)}));
-    const blib::Vec2 dir = (kFinger - Battle::S).normalized();
-    blib::Vec2 out;
-    for (auto _ : state) {
-        battle->bouncePoints.clear();
-        battle->rayCast(Battle::S + dir * 48, dir, out);
-        benchmark::DoNotOptimize(out);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(battle->tracePath(Battle::S, kFinger));
     h.close();
 }
 }  // namespace

@@ -1,4 +1,5 @@
 #include "game/battle/Battle.h"
+#include "game/battle/LevelWorld.h"
 
 #include <cstdio>
 #include <memory>
@@ -19,12 +20,10 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/MenuItem.h"
-#include "game/app/Audio.h"
 #include "game/battle/TrackBall.h"
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
-#include "game/screens/PageStageEnter.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/Pages.h"
@@ -61,7 +60,7 @@ const char* const kSkeletons[] = {
 blib::Director* director() { return blib::Director::getInstance(); }
 }  // namespace
 
-Battle::Battle() = default;
+Battle::Battle() : m_outside(&LevelWorld::game()) {}
 
 Battle::~Battle() {
     char name[64];
@@ -101,8 +100,7 @@ void Battle::load() {
     Helper::initFightBlibEffFrames();
     blib::ParticleSystem::preload("fx_2.plist");
     blib::ParticleSystem::preload("fx_3.plist");
-    if (Audio* audio = Audio::getInstance())
-        for (const char* file : kSounds) audio->cache(file);
+    for (const char* file : kSounds) LevelWorld::game().cacheSound(file);
     blib::SkeletonAtlas* atlas = Helper::getFightAtlas();
     for (const char* file : kSkeletons) Helper::addSpine(file, atlas, nullptr);
 }
@@ -134,9 +132,7 @@ bool Battle::init() {
     // The stage-entry dialog stays registered under the level it started and keeps its choice; a level
     // entered without it (the command line's --level, tests) starts with no item chosen.
     itemSelection.assign(3, false);
-    if (Pages::getInstance()->isRegistered(PAGE_STAGE_ENTER))
-        if (auto* entry = Pages::getInstance()->getPageByTag<PageStageEnter>(PAGE_STAGE_ENTER))
-            itemSelection = entry->getItemSelection();
+    m_outside->entryItemSelection(itemSelection);
     // The dump's key is registered at launch by the file that writes it; naming it here links that file in.
     dumpKeyRegistered();
     return true;

@@ -8,6 +8,8 @@
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Types.h"
+#include "game/battle/AimPath.h"
+#include "game/board/HexGrid.h"
 #include "game/ui/Stopwatch.h"
 
 namespace blib {
@@ -15,6 +17,7 @@ class LayerColor;
 class LoadingBar;
 class Node;
 class ParticleSystem;
+class PhysicsBody;
 class PhysicsContact;
 class PhysicsWorld;
 class Scene;
@@ -26,6 +29,7 @@ class Touch;
 struct cJSON;
 class BLIB;
 class LabelNum;
+class LevelWorld;
 class Stage;
 class TrackBall;
 
@@ -53,6 +57,11 @@ public:
     static constexpr float kShotSpeed = 2000;   // units per second under physics
     static constexpr float kLegSpeed = 2100;    // units per second on the wall legs (840 units in 0.4 s)
     static constexpr int kPhysicsSubSteps = 3;  // of 1/180 s each, every frame, whatever the frame time
+    // Lines of descending stages, below the layer's top by whole and half row pitches and one diameter:
+    // the board's bottom at or below the danger line loses, below the others the descent warns and slows.
+    static constexpr float kDangerLine = static_cast<float>(H - 11.5 * kRowPitchPrecise - kCellPitch);  // 226.28
+    static constexpr float kWarningLine = static_cast<float>(H - 9 * kRowPitchPrecise - kCellPitch);    // 347.52
+    static constexpr float kSlowLine = static_cast<float>(H - 6 * kRowPitchPrecise - kCellPitch);       // 493.02
 
     // Body tags of the layer's own bodies (bubbles carry theirs, BLIB::TAG_*).
     static constexpr int TAG_WALL = 1;
@@ -94,10 +103,12 @@ public:
     void shooterLoad(bool loaded);
     void cancelTouch();
     // Computes the path from `from` towards `to`, its target cell, and redraws the dots; false for an
-    // invalid aim (nothing is drawn then).
+    // invalid aim (nothing is drawn then, and the last valid aim stays).
     bool drawDashed(blib::Vec2 from, blib::Vec2 to);
-    // Follows one straight segment from `start` by unit steps `step`; `out` ends as the segment's end.
-    void rayCast(blib::Vec2 start, blib::Vec2 step, blib::Vec2& out);
+    // The path from `from` towards `to` over the board as it stands, without drawing or keeping it.
+    AimPath tracePath(blib::Vec2 from, blib::Vec2 to) const;
+    // The last valid aim.
+    const AimPath& aim() const { return m_aim; }
     void updateDash(float dt);
 
     // Shooting.
@@ -125,11 +136,16 @@ public:
     static HeldBlibs hold(const std::vector<BLIB*>& list);
 
     // Docking.
-    void updateDockRc(blib::Node* touched, blib::Vec2 p);
-    void adjustPosition(BLIB* blib);
-    void addBlib(BLIB* blib, blib::Vec2 pos);
+    // The free cell a shot that met `touched` (a board bubble or the top edge) at layer point `p` docks
+    // in: the nearest free neighbour of the bubble, or the cell under the edge; `from` when there is none.
+    RC dockCell(blib::Node* touched, blib::Vec2 p, RC from) const;
+    void adjustPosition(BLIB* bubble, RC cell);
+    void addBlib(BLIB* bubble, blib::Vec2 pos);
     void clearBlibs(const std::vector<BLIB*>& list);
-    void dock(BLIB* blib);
+    // The shot stops in `cell` and joins the board; what it clears, drops and turns follows.
+    void dock(BLIB* bubble, RC cell);
+    // The cell of the last valid aim, or of the last dock since.
+    RC target() const { return m_target; }
     // The aim ends its path at the ceiling, the top edge or the layer's top, whichever is lower: on a board
     // taller than the screen the top edge lies above the side walls and the rows under it carry no bodies.
     // A shot that rises past the ceiling docks there as if it had met the top edge.
@@ -144,13 +160,13 @@ public:
     // Bursts the listed bubbles with their points; with an origin the bursts spread outward from it.
     void blibBlowUp(const std::vector<BLIB*>& list, BLIB* origin);
     // The ripple a docked bubble sends through the bubbles up to three steps around it.
-    void effAroundBall(BLIB* blib);
-    // The neighbours of `blib` that may ripple and are not in `visited` (ids); each is added to both.
-    std::vector<BLIB*> getAround(BLIB* blib, std::vector<BLIB*>& all, std::set<uint32_t>& visited);
+    void effAroundBall(BLIB* bubble);
+    // The neighbours of `bubble` that may ripple and are not in `visited` (ids); each is added to both.
+    std::vector<BLIB*> getAround(BLIB* bubble, std::vector<BLIB*>& all, std::set<uint32_t>& visited);
     // The bubbles that lost their hold on the board; their ids enter fallingIds, the model is unchanged.
     std::vector<BLIB*> findFallBLIB();
-    // Marks in `visited` every bubble reachable from `blib`; returns `blib`.
-    BLIB* findAttachPoint(BLIB* blib, std::set<uint32_t>& visited);
+    // Marks in `visited` every bubble reachable from `bubble`; returns `bubble`.
+    BLIB* findAttachPoint(BLIB* bubble, std::set<uint32_t>& visited);
     // Sets the listed bubbles (already out of the model) falling towards the bins; empties the list.
     void blibFall(std::vector<BLIB*>& list, BLIB* origin);
     // Every frame: what fell past the screen's bottom edge without landing in a bin is counted as fallen.
@@ -162,7 +178,7 @@ public:
     void combo(blib::Vec2 pos);
     void comboBreak();
     // Sends a cleared colour bubble's score ball to the score bar, where it lights the bar's star.
-    void flyScoreBall(BLIB* blib);
+    void flyScoreBall(BLIB* bubble);
 
     // --- Stage modes, timers and board movement ---
     // Ends the level when the mode's goal is met or lost, or the shots have run out; once it has ended,
@@ -251,6 +267,10 @@ public:
     blib::Node* apronNode() const { return m_apron; }
     const std::array<blib::Sprite*, 3>& starMarks() const { return m_starMarks; }
     blib::PhysicsWorld* world() const { return m_world; }
+    // The world around the level (sound, analytics, pages, the map); the game's own unless a test set
+    // another, which must outlive the level.
+    LevelWorld& outside() const { return *m_outside; }
+    void setOutside(LevelWorld& outside) { m_outside = &outside; }
 
     // State of the level (other rules read and change it).
     Stage* stage = nullptr;
@@ -283,15 +303,8 @@ public:
     blib::RefPtr<blib::Sprite> fireballSprite;
     blib::ParticleSystem* trail = nullptr;
 
-    // Results of the last aim.
-    uint16_t targetRow = 0, targetCol = 0;
-    uint16_t aimedId = 0;  // the bubble the path runs into; 0 when it ends at the top
-    std::vector<blib::Vec2> bouncePoints;
-    blib::Vec2 firstHit;
-    blib::Vec2 aimDir;
     blib::Vec2 aimPoint;
     float dashEndY = 0;
-    bool wallEnded = false;  // the last ray segment ended at a wall
 
     float barWidth = 0;
     float apronSpeed = 2.5f;
@@ -302,6 +315,12 @@ private:
     static Battle* s_current;
     static unsigned s_destroyed;
 
+    // The three kinds of contact onContact tells apart.
+    bool paddleContact(blib::Node* paddle, BLIB* x);
+    bool fallerContact(BLIB* x, blib::Node* o, int to);
+    bool shotContact(BLIB* x, blib::Node* o, blib::PhysicsBody* xb, int to);
+    // A falling bubble met bin `k`'s sensor: its points, the splash, and the bubble kept in the bin.
+    void landInBin(BLIB* x, blib::Node* sensor, int k);
     void adjustRegionSize();
     void buildPhysicsTable();
     void addEdge(blib::Node* node, blib::Vec2 a, blib::Vec2 b, int tag, uint32_t category, uint32_t contact,
@@ -312,7 +331,7 @@ private:
     void addPrompt();
     void addBoardNodes();
     void addComboDisplay();
-    void placeLauncherBlib(BLIB* blib, blib::Vec2 pos);
+    void placeLauncherBlib(BLIB* bubble, blib::Vec2 pos);
     void layoutDots();
     TrackBall* takeDot();
     void dropDots(bool toPool);
@@ -323,12 +342,17 @@ private:
     void dropUnsupported();
     void wakeButterfly(uint16_t row, uint8_t col);
     // A saved rescue target's picture flies from its cell to the goal icon.
-    void flyRescue(BLIB* blib);
+    void flyRescue(BLIB* bubble);
     void rescueArrival(blib::Node* picture);
     void updateBodyWindow(uint16_t before, uint16_t after);
     blib::Vec2 toWorld(blib::Vec2 p) const;
     blib::Vec2 fromWorld(blib::Vec2 p) const;
 
+    class Board;  // the aim's view of the board, through the field node and the stage
+
+    AimPath m_aim;
+    RC m_target;  // where the shot in flight is headed: the aim's target, replaced as it meets the board
+    LevelWorld* m_outside;
     blib::PhysicsWorld* m_world = nullptr;
     int m_contactListener = 0;
     blib::Node* m_field = nullptr;
@@ -388,7 +412,7 @@ private:
     enum class Launch { Shot, Bin };
     // Sends the listed bubbles up one every 0.1 s; the level takes over the references in `list`.
     void launchBlibs(const std::vector<BLIB*>& list, Launch kind);
-    void launchOne(BLIB* blib, blib::Vec2 from, size_t i, size_t n, Launch kind);
+    void launchOne(BLIB* bubble, blib::Vec2 from, size_t i, size_t n, Launch kind);
     void recordResult();
     // Event 1: the pause and result pages are handed this level as they open.
     void handPage(int tag);

@@ -17,14 +17,12 @@
 using blib::Vec2;
 
 namespace {
-constexpr float kRayStart = 48;
-constexpr float kHitDistance = 31;
 constexpr float kDotSpeed = 2;
 constexpr float kDashInterval = 0.016f;
 constexpr float kClawTime = 0.2f;
 
 const char* dotFrame(const BLIB* b) {
-    return b && b->value >= 1 && b->value <= 5 ? s_dotFrames[b->value - 1] : s_dotFrames[0];
+    return b && isColourValue(b->value) ? s_dotFrames[b->value - 1] : s_dotFrames[0];
 }
 }  // namespace
 
@@ -32,15 +30,15 @@ uint16_t Battle::rowCount() const { return stage ? static_cast<uint16_t>(stage->
 
 void Battle::cellUnder(Vec2 p, uint16_t& row, uint16_t& col) const {
     const float top = m_field->getPositionY();
-    const float v = (top - p.y - 56) / kRowPitch + 1;
+    const float v = (top - p.y - kCellPitch) / kRowPitch + 1;
     int r = v > 0 ? static_cast<int>(v) : 0;
     r = std::min<int>(r, rowCount());
     const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
     int c;
     if (isLongLine(static_cast<uint32_t>(r), type))
-        c = std::min(static_cast<int>(p.x / 56), 10);
+        c = std::min(static_cast<int>(p.x / kCellPitch), 10);
     else
-        c = std::min(static_cast<int>((p.x - 28) / 56), 9);
+        c = std::min(static_cast<int>((p.x - kCellRadius) / kCellPitch), 9);
     row = static_cast<uint16_t>(r);
     col = static_cast<uint16_t>(std::max(c, 0));
 }
@@ -110,92 +108,53 @@ void Battle::dropDots(bool toPool) {
     m_dots.clear();
 }
 
+class Battle::Board final : public AimBoard {
+public:
+    explicit Board(const Battle& battle) : m_battle(battle) {}
+    uint16_t rows() const override { return m_battle.rowCount(); }
+    RC cellUnder(Vec2 p) const override {
+        RC cell;
+        m_battle.cellUnder(p, cell.row, cell.col);
+        return cell;
+    }
+    float centreDistance(RC cell, Vec2 p) const override {
+        const auto type = static_cast<FirstRowType>(m_battle.stage->proto.firstRowType);
+        return getGPosByRC(cell.row, cell.col, m_battle.m_field, type).distance(m_battle.toWorld(p));
+    }
+    bool occupied(RC cell) const override { return m_battle.stage->grid[cell.row][cell.col] != nullptr; }
+    uint16_t idAt(RC cell) const override {
+        return static_cast<uint16_t>(m_battle.stage->grid[cell.row][cell.col]->id);
+    }
+
+private:
+    const Battle& m_battle;
+};
+
+AimPath Battle::tracePath(Vec2 from, Vec2 to) const {
+    AimLimits limits;
+    limits.width = W;
+    limits.wallMargin = kWallMargin;
+    limits.lowestWallHit = kLowestWallHit;
+    limits.ceiling = ceiling();
+    limits.bottom = m_field->getPositionY() - m_field->getContentSize().height - 10;
+    return traceAim(from, to, limits, Board(*this));
+}
+
 bool Battle::drawDashed(Vec2 from, Vec2 to) {
-    const float angle = getDegree(to, from);
-    aimDir = to - from;
-    const float k = aimDir.y / aimDir.x;
-    const float xw = aimDir.x < 0 ? kWallMargin : W - kWallMargin;
-    const float yw = k * (xw - from.x) + from.y;
-    // The comparison is written so that a NaN (a zero aim) is refused too.
-    if (!(yw > kLowestWallHit) || (aimDir.x == 0 && aimDir.y == 0)) {
+    AimPath path = tracePath(from, to);
+    if (!path.valid) {
         dropDots(false);
         return false;
     }
+    const float angle = getDegree(to, from);
     if (current) current->setRotation(angle);
     m_shooter->setRotation(angle);
-
-    const float top = ceiling();
-    if (yw > top)
-        firstHit = Vec2((top - from.y) / k + from.x, top);
-    else
-        firstHit = Vec2(xw, yw);
-
-    aimDir = aimDir.normalized();
-    bouncePoints.clear();
-    aimedId = 0;
-    targetRow = 0;
-    targetCol = 0;
-    wallEnded = false;
-
-    Vec2 p = from + aimDir * kRayStart;
-    Vec2 d = aimDir;
-    // An accepted aim rises by at least 54 units a leg, so it meets the board long before this many walls;
-    // the bound only keeps a numerical accident from freezing the game.
-    constexpr int kMaxLegs = 32;
-    int legs = 0;
-    do {
-        rayCast(p, d, firstHit);
-        d.x = -d.x;
-        p = firstHit + d;
-    } while (wallEnded && ++legs < kMaxLegs);
+    m_aim = std::move(path);
+    m_target = m_aim.target;
 
     layoutDots();
     if (!isScheduled("dash")) schedule([this](float dt) { updateDash(dt); }, kDashInterval, "dash");
     return true;
-}
-
-void Battle::rayCast(Vec2 start, Vec2 d, Vec2& out) {
-    const float y0 = m_field->getPositionY();
-    const float bottom = y0 - m_field->getContentSize().height - 10;
-    const float top = ceiling();
-    const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
-    const uint16_t rows = rowCount();
-    Vec2 p = start;
-    for (;;) {
-        p += d;
-        if (p.x <= kWallMargin || p.x >= W - kWallMargin) {
-            // The same test as the line above: a step that lands exactly on the left margin is the left wall.
-            const float x = p.x <= kWallMargin ? kWallMargin : W - kWallMargin;
-            out = Vec2(x, (x - start.x) / d.x * d.y + start.y);
-            bouncePoints.push_back(out);
-            wallEnded = true;
-            return;
-        }
-        if (p.y <= bottom) continue;
-        uint16_t r, c;
-        if (p.y > top) {
-            const Vec2 end((top - start.y) * d.x / d.y + start.x, top);
-            out = end;
-            cellUnder(end, r, c);
-            if (r >= rows || !stage->grid[r][c]) {
-                targetRow = r;
-                targetCol = c;
-            }
-            wallEnded = false;
-            return;
-        }
-        cellUnder(p, r, c);
-        const Vec2 g = getGPosByRC(r, c, m_field, type);
-        if (g.distance(toWorld(p)) > kHitDistance) continue;
-        if (r < rows && stage->grid[r][c]) {
-            aimedId = stage->grid[r][c]->id;
-            wallEnded = false;
-            return;
-        }
-        out = p;
-        targetRow = r;
-        targetCol = c;
-    }
 }
 
 TrackBall* Battle::takeDot() {
@@ -219,8 +178,8 @@ TrackBall* Battle::takeDot() {
 // dots up to the line's end.
 void Battle::layoutDots() {
     Vec2 q = S;
-    Vec2 v = aimDir * kDotSpeed;
-    Vec2 s = aimDir * kDotSpacing;
+    Vec2 v = m_aim.dir * kDotSpeed;
+    Vec2 s = m_aim.dir * kDotSpacing;
     const float m = W - kWallMargin;
     int reflections = 0;
     auto mirror = [&](Vec2& at) {
@@ -231,9 +190,9 @@ void Battle::layoutDots() {
     std::vector<blib::RefPtr<TrackBall>> kept;
     for (size_t i = 0; i < m_dots.size(); ++i) {
         TrackBall* dot = m_dots[i].get();
-        q = i == 0 ? S + aimDir * dot->getPosition().distance(S) : q + s;
+        q = i == 0 ? S + m_aim.dir * dot->getPosition().distance(S) : q + s;
         bool keep = true;
-        if (q.y > firstHit.y) {
+        if (q.y > m_aim.end.y) {
             keep = false;
             q -= s;
         } else if (q.x < kWallMargin || q.x > m) {
@@ -255,9 +214,9 @@ void Battle::layoutDots() {
     }
     m_dots = std::move(kept);
 
-    dashEndY = firstHit.y;
-    if (!longAim && !bouncePoints.empty()) {
-        const Vec2 b = bouncePoints.front();
+    dashEndY = m_aim.end.y;
+    if (!longAim && !m_aim.bounces.empty()) {
+        const Vec2 b = m_aim.bounces.front();
         dashEndY = b.y + kDotSpacing * (b - S).normalized().y;
     }
     while (q.y < dashEndY) {
@@ -276,8 +235,8 @@ void Battle::updateDash(float) {
     const Vec2 front = m_dots.front()->getPosition();
     if (std::fabs(front.x - S.x) > kDotSpacing || std::fabs(front.y - S.y) > kDotSpacing) {
         TrackBall* dot = takeDot();
-        dot->velocity = aimDir * kDotSpeed;
-        dot->setPosition(front - aimDir * kDotSpacing);
+        dot->velocity = m_aim.dir * kDotSpeed;
+        dot->setPosition(front - m_aim.dir * kDotSpacing);
         m_dots.insert(m_dots.begin(), blib::RefPtr<TrackBall>(dot));
     }
     std::vector<blib::RefPtr<TrackBall>> kept;

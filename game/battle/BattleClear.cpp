@@ -9,6 +9,7 @@
 #include "engine/render/Sprite.h"
 #include "game/app/Audio.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/BurstRules.h"
 #include "game/board/ClearRules.h"
@@ -25,9 +26,6 @@ constexpr int kRippleTag = 5;
 constexpr int kFlashZ = 3;
 constexpr int kRescueZ = 110;
 
-void play(const char* file) {
-    if (Audio* audio = Audio::getInstance()) audio->playSound(file);
-}
 }  // namespace
 
 std::vector<BLIB*> Battle::findClearBLIB(BLIB* shot, BLIB* hit) {
@@ -43,7 +41,7 @@ std::vector<BLIB*> Battle::findClearBLIB(BLIB* shot, BLIB* hit) {
     for (BLIB* b : result.cleared) fallingIds.insert(b->id);
     buffBlibs = result.buffBlibs;
     comboCount = result.combo;
-    for (const char* sound : result.sounds) play(Audio::comboSound(sound, comboCount).c_str());
+    for (const char* sound : result.sounds) m_outside->playSound(Audio::comboSound(sound, comboCount).c_str());
 
     const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
     for (uint16_t row : result.flashRows) {
@@ -79,8 +77,8 @@ void Battle::flyRescue(BLIB* b) {
     const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
     picture->setPosition(fromWorld(getGPosByRC(b->row, b->col, m_grid, type)));
     addChild(picture, kRescueZ);
-    play("s_save.mp3");
-    play("s_fly.mp3");
+    m_outside->playSound("s_save.mp3");
+    m_outside->playSound("s_fly.mp3");
     const Vec2 goal = m_goalIcon ? m_goalIcon->getPosition() : Vec2();
     Helper::flyToDest2(picture, goal, [this, keep] { rescueArrival(keep.get()); });
 }
@@ -91,7 +89,7 @@ void Battle::rescueArrival(blib::Node* picture) {
     updateGoalLabel();
     if (!m_goalIcon) return;
     m_goalIcon->runAction(blib::Sequence::create({blib::ScaleTo::create(0.1f, 1.5f), blib::ScaleTo::create(0.1f, 1.0f),
-                                                  blib::CallFunc::create([] { play("s_panda.mp3"); })}));
+                                                  blib::CallFunc::create([outside = m_outside] { outside->playSound("s_panda.mp3"); })}));
 }
 
 void Battle::blibBlowUp(const std::vector<BLIB*>& list, BLIB* origin) {
@@ -115,8 +113,8 @@ void Battle::blibBlowUp(const std::vector<BLIB*>& list, BLIB* origin) {
             keep->remPhysicsBody();
         }), blib::RemoveSelf::create()}));
 
-        if (b->value == 7) flyRescue(b);
-        if (b->row == 0) play("s_topping.mp3");
+        if (b->value == VALUE_RESCUE) flyRescue(b);
+        if (b->row == 0) m_outside->playSound("s_topping.mp3");
         const bool bonus = b->body && b->body->getTag() == BLIB::TAG_BONUS;
         if (const uint32_t points = BurstRules::score(comboCount, bonus); points > 0) {
             addScore(points, Vec2(0, 0));
@@ -171,14 +169,14 @@ void Battle::blibBlowUp(const std::vector<BLIB*>& list, BLIB* origin) {
     }
 }
 
-std::vector<BLIB*> Battle::getAround(BLIB* blib, std::vector<BLIB*>& all, std::set<uint32_t>& visited) {
+std::vector<BLIB*> Battle::getAround(BLIB* bubble, std::vector<BLIB*>& all, std::set<uint32_t>& visited) {
     // Bubbles scrolled above the layer's top do not ripple.
     auto onScreen = [this](const BLIB& n) {
         const blib::Node* parent = n.getParent();
         const Vec2 world = parent ? parent->convertToWorldSpace(n.getPosition()) : n.getPosition();
         return fromWorld(world).y <= H;
     };
-    return RippleRules::getAround(*stage, firstBodyRow, *blib, onScreen, all, visited);
+    return RippleRules::getAround(*stage, firstBodyRow, *bubble, onScreen, all, visited);
 }
 
 void Battle::effAroundBall(BLIB* d) {

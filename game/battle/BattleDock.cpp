@@ -21,12 +21,8 @@
 using blib::Vec2;
 
 namespace {
-constexpr uint8_t kFireball = 19;
-constexpr double kInvRowPitch = 0.020619653;  // 1 / 48.49742
-constexpr float kVisibleDepth = 443.97937f;   // nine rows: 56 + 8 × 48.49742
+constexpr float kVisibleDepth = kCellPitch + 8 * kRowPitch;  // nine rows
 constexpr float kScrollTimePerCell = 0.1f;    // seconds per bubble diameter
-// The descending board's losing line: H − 11.5 rows − one diameter, worked out in double precision.
-constexpr float kDangerLine = static_cast<float>(840.0 - 11.5 * 48.49742 - 56.0);
 
 struct Candidate {
     int dr, dc;
@@ -47,31 +43,29 @@ void Battle::playOnceAndRemove(blib::SkeletonAnimation* spine, const char* anima
     });
 }
 
-void Battle::updateDockRc(blib::Node* touched, Vec2 p) {
-    if (!touched || !stage) return;
+RC Battle::dockCell(blib::Node* touched, Vec2 p, RC from) const {
+    if (!touched || !stage) return from;
     BLIB* bubble = dynamic_cast<BLIB*>(touched);
     const blib::PhysicsBody* body = bubble ? bubble->body.get() : (m_world ? m_world->getBodyOf(touched) : nullptr);
-    if (!body) return;
+    if (!body) return from;
     const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
     const uint16_t rows = rowCount();
 
     if (body->getTag() == TAG_EDGE) {
-        const double v = (static_cast<double>(m_field->getPositionY()) - p.y - 56) * kInvRowPitch + 1.0;
+        const double v = (static_cast<double>(m_field->getPositionY()) - p.y - kCellPitch) * kInvRowPitch + 1.0;
         int row = v > 0 ? static_cast<int>(v) : 0;
         if (rows > 0) row = std::min<int>(row, rows - 1);
         const bool longRow = isLongLine(static_cast<uint32_t>(row), type);
         const int maxCol = longRow ? 10 : 9;
-        const double q = longRow ? p.x * (1.0 / 56) : (p.x - 28) * (1.0 / 56);
+        const double q = longRow ? p.x * (1.0 / kCellPitch) : (p.x - kCellRadius) * (1.0 / kCellPitch);
         const int col = std::clamp(static_cast<int>(q), 0, maxCol);
         if (rows > 0 && stage->grid[row][col]) {
             bubble = stage->grid[row][col];
         } else {
-            targetRow = static_cast<uint16_t>(row);
-            targetCol = static_cast<uint16_t>(col);
-            return;
+            return {static_cast<uint16_t>(row), static_cast<uint16_t>(col)};
         }
     } else if (body->getTag() != BLIB::TAG_BOARD || !bubble) {
-        return;
+        return from;
     }
 
     const int r = bubble->row, c = bubble->col;
@@ -88,17 +82,17 @@ void Battle::updateDockRc(blib::Node* touched, Vec2 p) {
         const float d = fromWorld(getGPosByRC(urow, static_cast<uint32_t>(col), m_grid, type)).distance(p);
         if (d < best) {
             best = d;
-            targetRow = urow;
-            targetCol = static_cast<uint16_t>(col);
+            from = {urow, static_cast<uint16_t>(col)};
         }
     }
+    return from;
 }
 
 Battle::HeldBlibs Battle::hold(const std::vector<BLIB*>& list) { return HeldBlibs(list.begin(), list.end()); }
 
-void Battle::addBlib(BLIB* blib, Vec2 pos) {
-    blib->setPosition(pos);
-    m_grid->addChild(blib);
+void Battle::addBlib(BLIB* bubble, Vec2 pos) {
+    bubble->setPosition(pos);
+    m_grid->addChild(bubble);
 }
 
 void Battle::clearBlibs(const std::vector<BLIB*>& list) {
@@ -106,66 +100,67 @@ void Battle::clearBlibs(const std::vector<BLIB*>& list) {
     updateGoalLabel();
 }
 
-void Battle::adjustPosition(BLIB* blib) {
-    if (blib->value != kFireball) {
-        const Vec2 pos = getLPosByRC(targetRow, targetCol, m_grid, static_cast<FirstRowType>(stage->proto.firstRowType));
-        blib->remPhysicsBody();
-        blib::RefPtr<BLIB> keep(blib);
-        blib->removeFromParentAndCleanup(true);
-        addBlib(blib, pos);
-        blib->addPhysicsBody();
+void Battle::adjustPosition(BLIB* bubble, RC cell) {
+    if (bubble->value != VALUE_FIREBALL) {
+        const Vec2 pos = getLPosByRC(cell.row, cell.col, m_grid, static_cast<FirstRowType>(stage->proto.firstRowType));
+        bubble->remPhysicsBody();
+        blib::RefPtr<BLIB> keep(bubble);
+        bubble->removeFromParentAndCleanup(true);
+        addBlib(bubble, pos);
+        bubble->addPhysicsBody();
     }
-    if (targetRow == 0 && targetCol < m_butterflies.size() && m_butterflies[targetCol])
-        m_butterflies[targetCol]->setVisible(false);
-    stage->addBlib(targetRow, targetCol, blib);
+    if (cell.row == 0 && cell.col < m_butterflies.size() && m_butterflies[cell.col])
+        m_butterflies[cell.col]->setVisible(false);
+    stage->addBlib(cell.row, cell.col, bubble);
     updateGoalLabel();
 }
 
-void Battle::dock(BLIB* blib) {
-    blib::RefPtr<BLIB> keep(blib);
-    blib::PhysicsBody* body = blib->body.get();
+void Battle::dock(BLIB* bubble, RC cell) {
+    m_target = cell;
+    blib::RefPtr<BLIB> keep(bubble);
+    blib::PhysicsBody* body = bubble->body.get();
     if (body) {
-        blib->followSaved = body->getNodeFollows() ? 1 : 0;
+        bubble->followSaved = body->getNodeFollows() ? 1 : 0;
         body->setNodeFollows(false);
     }
     clearTailing();
     if (busy > 0) --busy;
     state = AIMING;
-    if (current == blib) current = nullptr;
+    if (current == bubble) current = nullptr;
     if (body) {
         body->setVelocity(Vec2());
         body->setTag(BLIB::TAG_BOARD);
         body->setGroup(-1);
     }
-    adjustPosition(blib);
+    adjustPosition(bubble, cell);
 
-    if (blib->value == kFireball) {
+    if (bubble->value == VALUE_FIREBALL) {
         if (fireballSprite) fireballSprite->setVisible(false);
     } else {
         if (m_dockEffect) {
-            m_dockEffect->setPosition(blib->getPosition());
-            m_dockEffect->setLocalZOrder(blib->getLocalZOrder() + 1);
+            m_dockEffect->setPosition(bubble->getPosition());
+            m_dockEffect->setLocalZOrder(bubble->getLocalZOrder() + 1);
             m_dockEffect->setVisible(true);
             m_dockEffect->setAnimation(0, "run", false);
         }
-        effAroundBall(blib);
+        effAroundBall(bubble);
     }
 
-    clearedBlibs = findClearBLIB(blib, nullptr);
+    clearedBlibs = findClearBLIB(bubble, nullptr);
     // The blow-up frees some of them at once (hidden bubbles, wheels), and the loop below reads them all.
     const HeldBlibs held = hold(clearedBlibs);
     const size_t n = clearedBlibs.size();
     clearBlibs(clearedBlibs);
     stage->clearBuffByList(buffBlibs);
     if (comboCount > 0)
-        combo(blib->getPosition() - Vec2(30, 50));
+        combo(bubble->getPosition() - Vec2(30, 50));
     else
         comboBreak();
     if (n > 0) {
-        blibBlowUp(clearedBlibs, blib);
+        blibBlowUp(clearedBlibs, bubble);
         for (BLIB* b : clearedBlibs) {
-            if (b->value >= 1 && b->value <= 5 && !b->haveHideBuff()) flyScoreBall(b);
-            if (b->value == 12 && !Helper::e_dye3_frames.empty())
+            if (isColourValue(b->value) && !b->haveHideBuff()) flyScoreBall(b);
+            if (b->value == VALUE_DYE && !Helper::e_dye3_frames.empty())
                 if (blib::Sprite* glow = b->getCgSpr("dye3")) {
                     glow->setVisible(true);
                     glow->runAction(blib::Animate::create(
@@ -192,7 +187,7 @@ void Battle::resizeStage(std::function<void()> done) {
     dropUnsupported();
     stage->clearOverRows();
     const uint16_t n = rowCount();
-    const float h = n == 0 ? 56.0f : (n - 1) * kRowPitch + 56;
+    const float h = n == 0 ? kCellPitch : (n - 1) * kRowPitch + kCellPitch;
     m_field->setContentSize(blib::Size(m_field->getContentSize().width, h));
     const float y0 = m_field->getPositionY();
     const uint16_t before = firstBodyRow;
@@ -200,7 +195,7 @@ void Battle::resizeStage(std::function<void()> done) {
     // would be wrong after a lost descent, where it stayed where the board had sunk.
     auto firstRowAt = [n](float y) {
         const float top = std::min(y + 1, H);
-        const float v = (y - top - 56) / kRowPitch + 2;
+        const float v = (y - top - kCellPitch) / kRowPitch + 2;
         const int first = v > 0 ? static_cast<int>(v) : 0;
         return static_cast<uint16_t>(std::min<int>(first, std::max<int>(n - 1, 0)));
     };
@@ -239,7 +234,7 @@ void Battle::resizeStage(std::function<void()> done) {
     // A higher first body row can leave more bubbles without support.
     dropUnsupported();
     ++busy;
-    const float d = std::fabs(y0 - y) * kScrollTimePerCell / 56;
+    const float d = std::fabs(y0 - y) * kScrollTimePerCell / kCellPitch;
     containerMoveAction(d, Vec2(0, y));
     followTopNextFrame(y);
     m_field->runAction(blib::Sequence::create({blib::MoveTo::create(d, Vec2(m_field->getPositionX(), y)),

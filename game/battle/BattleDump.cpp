@@ -81,9 +81,9 @@ cJSON* Battle::dumpJson() const {
     cJSON* layer = cJSON_AddObjectToObject(o, "layer");
     cJSON_AddNumberToObject(layer, "x", corner.x);
     cJSON_AddNumberToObject(layer, "y", corner.y);
-    cJSON_AddItemToObject(o, "target", pair(targetRow, targetCol));
+    cJSON_AddItemToObject(o, "target", pair(m_target.row, m_target.col));
     cJSON* bounces = cJSON_AddArrayToObject(o, "bounces");
-    for (const blib::Vec2& b : bouncePoints) cJSON_AddItemToArray(bounces, pair(b.x, b.y));
-    cJSON_AddItemToObject(o, "first_hit", pair(firstHit.x, firstHit.y));
+    for (const blib::Vec2& b : m_aim.bounces) cJSON_AddItemToArray(bounces, pair(b.x, b.y));
+    cJSON_AddItemToObject(o, "first_hit", pair(m_aim.end.x, m_aim.end.y));
     return o;
 }

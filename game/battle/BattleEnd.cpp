@@ -10,24 +10,18 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Random.h"
-#include "game/app/Audio.h"
-#include "game/app/GamesparkSDK.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
 #include "game/board/StagePointProto.h"
 #include "game/progress/LifeTimer.h"
 #include "game/progress/UserData.h"
-#include "game/screens/Failure.h"
-#include "game/screens/Home.h"
-#include "game/screens/PagePause.h"
-#include "game/screens/Win.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
-#include "host/TalkingData.h"
 
 using blib::Vec2;
 
@@ -35,17 +29,6 @@ namespace {
 constexpr float kLaunchInterval = 0.1f;  // seconds between two bonus bubbles
 constexpr float kBinBurstDelay = 0.9f;   // a bubble thrown up from a bin bursts this long after
 constexpr uint32_t kBonusMask = 2 | 4;   // bins and walls (2), the top edge (4); never the board
-constexpr int kLeaderboard = 10;
-
-void play(const char* file) {
-    if (Audio* audio = Audio::getInstance()) audio->playSound(file);
-}
-
-// The home page's one-shot flags live on the registered page; without a map (a level started from the
-// command line) there is nobody to tell.
-Home* homePage() {
-    return dynamic_cast<Home*>(Pages::getInstance()->getRegistered(PAGE_HOME));
-}
 
 // Only a first win of the stage at the frontier moves it on: one behind it was passed before (a win
 // without a star keeps no stars to say so), and one beyond it is reachable only from the command line.
@@ -85,23 +68,20 @@ void Battle::showResult() {
 }
 
 void Battle::recordResult() {
-    if (Audio* audio = Audio::getInstance()) audio->pauseMusic();
+    m_outside->pauseMusic();
     UserData* data = UserData::getInstance();
     const unsigned id = stage->proto.id;
-    const std::string idText = std::to_string(id);
     PAGE_TAG page = PAGE_FAILURE;
     if (data) {
         const unsigned best = data->getStageScore(id);
         if (best < score) {
             data->setStageScore(id, score);
             data->setMaxScore(data->getMaxScore() + score - best);
-            GamesparkSDK::UploadScore(static_cast<int>(data->getMaxScore()), kLeaderboard);
+            m_outside->uploadScore(static_cast<int>(data->getMaxScore()));
         }
     }
-    if (state == LOST) {
-        TDCCMission::onFailed(idText.c_str(), nullptr);
-    } else {
-        TDCCMission::onCompleted(idText.c_str());
+    m_outside->missionEnded(id, state != LOST);
+    if (state != LOST) {
         page = PAGE_WIN;
         if (data) {
             const unsigned stored = data->getStageStars(id);
@@ -111,17 +91,14 @@ void Battle::recordResult() {
                     std::min<unsigned>(frontier + 1, static_cast<unsigned>(s_pointProtos.size() - 1)));
             if (stored < starCount) {
                 if (starCount == 3 && data->getLifeTimer() == 0 && !isLifeMax())
-                    if (Home* home = homePage()) home->pendingLife = true;
+                    m_outside->markLifeReturned();
                 data->setStageStars(id, starCount);
             }
         }
     }
     blib::Node* later = Helper::addNode(this);
-    later->runAction(blib::Sequence::create({blib::DelayTime::create(1.0f), blib::CallFunc::create([page] {
-                                                 if (page == PAGE_WIN)
-                                                     Pages::getInstance()->open<Win>(PAGE_WIN);
-                                                 else
-                                                     Pages::getInstance()->open<Failure>(PAGE_FAILURE);
+    later->runAction(blib::Sequence::create({blib::DelayTime::create(1.0f), blib::CallFunc::create([outside = m_outside, page] {
+                                                 outside->openResult(page == PAGE_WIN);
                                              }),
                                              blib::RemoveSelf::create()}));
     resultShown = true;
@@ -220,7 +197,7 @@ void Battle::launchOne(BLIB* b, Vec2 from, size_t i, size_t n, Launch kind) {
     // On a node of its own: the burst stops the bubble's own actions.
     Helper::addNode(this)->runAction(blib::Sequence::create({blib::DelayTime::create(kBinBurstDelay),
                                                              blib::CallFunc::create([this, keep, loud] {
-                                                                 if (loud) play("s_blow_1.mp3");
+                                                                 if (loud) m_outside->playSound("s_blow_1.mp3");
                                                                  blibBlowUp({keep.get()}, nullptr);
                                                              }),
                                                              blib::RemoveSelf::create()}));
@@ -230,8 +207,7 @@ void Battle::leave(blib::Ref* sender) {
     // Once is all a level can be left: a second step back would take the scene below with it.
     if (m_leaving) return;
     m_leaving = true;
-    Home* home = homePage();
-    if (shotsFired == 0 && home) home->pendingLife = true;
+    if (shotsFired == 0) m_outside->markLifeReturned();
     if (!sender) {
         exitGame();
         isRePlay = true;
@@ -241,7 +217,7 @@ void Battle::leave(blib::Ref* sender) {
     if (UserData* data = UserData::getInstance()) {
         const unsigned f = data->getCurStageIdx();
         const unsigned id = stage ? stage->proto.id : 0;
-        if (home && id == f - f / 20 && id != 1 && id != 2 && f % 20 != 0) home->pendingNextStage = true;
+        if (id == f - f / 20 && id != 1 && id != 2 && f % 20 != 0) m_outside->markNextStageOpened();
     }
 
     auto* director = blib::Director::getInstance();
@@ -297,13 +273,8 @@ void Battle::exitGame() {
 void Battle::onClickPause(blib::Ref*) {
     // Once the level has ended its touches are ignored until the result page comes.
     if (!entered || m_leaving || state == WON || state == LOST) return;
-    play("s_click.mp3");
-    Pages::getInstance()->open<PagePause>(PAGE_PAUSE);
+    m_outside->playSound("s_click.mp3");
+    m_outside->openPause();
 }
 
-void Battle::handPage(int tag) {
-    blib::Layer* page = Pages::getInstance()->getRegistered(static_cast<PAGE_TAG>(tag));
-    if (auto* win = dynamic_cast<Win*>(page)) win->battle = this;
-    if (auto* failure = dynamic_cast<Failure*>(page)) failure->battle = this;
-    if (auto* pause = dynamic_cast<PagePause*>(page)) pause->battle = this;
-}
+void Battle::handPage(int tag) { m_outside->handPage(tag, *this); }

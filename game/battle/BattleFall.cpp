@@ -4,8 +4,8 @@
 #include "engine/core/Actions.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/app/Audio.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/FallRules.h"
 #include "game/board/HexGrid.h"
@@ -24,9 +24,9 @@ std::vector<BLIB*> Battle::findFallBLIB() {
     return out;
 }
 
-BLIB* Battle::findAttachPoint(BLIB* blib, std::set<uint32_t>& visited) {
-    FallRules::findAttachPoint(*stage, firstBodyRow, blib, visited);
-    return blib;
+BLIB* Battle::findAttachPoint(BLIB* bubble, std::set<uint32_t>& visited) {
+    FallRules::findAttachPoint(*stage, firstBodyRow, bubble, visited);
+    return bubble;
 }
 
 void Battle::blibFall(std::vector<BLIB*>& list, BLIB* origin) {
@@ -34,9 +34,9 @@ void Battle::blibFall(std::vector<BLIB*>& list, BLIB* origin) {
     const HeldBlibs held = hold(list);
     for (BLIB* b : list) {
         wakeButterfly(b->row, b->col);
-        if (b->value == 7) flyRescue(b);
+        if (b->value == VALUE_RESCUE) flyRescue(b);
         if (b->row == 0)
-            if (Audio* audio = Audio::getInstance()) audio->playSound("s_topping.mp3");
+            m_outside->playSound("s_topping.mp3");
 
         b->remPhysicsBody();
         blib::RefPtr<BLIB> keep(b);

@@ -11,17 +11,15 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/widgets/Button.h"
-#include "game/app/Audio.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/Stage.h"
 #include "game/progress/UserData.h"
-#include "game/screens/PurchaseSingle.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
-#include "host/TalkingData.h"
 
 using blib::Vec2;
 
@@ -33,9 +31,7 @@ constexpr float kApronHeight = 23;
 const blib::PhysicsMaterial kApronMaterial(0.1f, 1.0f, 0.0f);
 
 bool isLauncherItem(int item) { return item >= kFirstLauncherItem && item < kItemCount; }
-// 17 ultra, 18 row bomb, 19 fireball.
-uint8_t launcherValue(int item) { return static_cast<uint8_t>(17 + item - kFirstLauncherItem); }
-bool isLauncherValue(uint8_t value) { return value >= 17 && value <= 19; }
+uint8_t launcherValue(int item) { return static_cast<uint8_t>(VALUE_ULTRA + item - kFirstLauncherItem); }
 
 unsigned itemCount(int item) {
     const UserData* data = UserData::getInstance();
@@ -44,10 +40,6 @@ unsigned itemCount(int item) {
 
 void setItemCount(int item, unsigned count) {
     if (UserData* data = UserData::getInstance()) data->setItemCnt(static_cast<UserData::ItemType>(item), count);
-}
-
-void play(const char* file) {
-    if (Audio* audio = Audio::getInstance()) audio->playSound(file);
 }
 
 blib::Button* asButton(blib::Node* node) { return static_cast<blib::Button*>(node); }
@@ -227,7 +219,7 @@ void Battle::setGrayItemBtn(int k) {
 }
 
 void Battle::onClickItem(int item) {
-    play("s_click.mp3");
+    m_outside->playSound("s_click.mp3");
     if (item < 0 || item >= kItemCount) return;
     if (isLauncherItem(item)) {
         // Between a dock and the refill there is no bubble to change, and the item would be spent for nothing.
@@ -239,10 +231,7 @@ void Battle::onClickItem(int item) {
         updateItemResAdd();
         return;
     }
-    PurchaseSingle* page = Pages::getInstance()->open<PurchaseSingle>(PAGE_PURCHASE_SINGLE);
-    if (!page) return;
-    page->updateWithId(static_cast<unsigned>(item));
-    if (item == UserData::Bomb && stage) page->setStageId(stage->proto.id);
+    m_outside->openItemPurchase(item, stage ? stage->proto.id : 0, item == UserData::Bomb && stage);
 }
 
 bool Battle::useItem(int item, bool fromEntry) {
@@ -262,7 +251,7 @@ bool Battle::useItem(int item, bool fromEntry) {
     case UserData::Cover:
         for (blib::Node* cap : m_coverCaps) {
             if (!cap) continue;
-            play("s_cap.mp3");
+            m_outside->playSound("s_cap.mp3");
             cap->setVisible(true);
             if (m_world)
                 if (blib::PhysicsBody* body = m_world->getBodyOf(cap)) body->setEnabled(true);
@@ -274,8 +263,8 @@ bool Battle::useItem(int item, bool fromEntry) {
         if (!current) return false;
         const uint8_t value = launcherValue(item);
         // At most one launcher item per loaded bubble: the one it held goes back to the stock.
-        if (isLauncherValue(current->value) && current->value != value) {
-            const int held = current->value - 17 + kFirstLauncherItem;
+        if (isLauncherItemValue(current->value) && current->value != value) {
+            const int held = static_cast<int>(launcherItemOf(current->value));
             setItemCount(held, itemCount(held) + 1);
         }
         current->setValue(value);
@@ -286,10 +275,7 @@ bool Battle::useItem(int item, bool fromEntry) {
     if (!isLauncherItem(item)) {
         setGrayItemBtn(item);
         if (!fromEntry) {
-            const char* name = s_itemNames[static_cast<size_t>(item)];
-            TDCCItem::onUse(name, 1);
-            const EventParamMap params{{"item_name", name}, {"stage_id", std::to_string(stage ? int(stage->proto.id) : 0)}};
-            TDCCTalkingDataGA::onEvent("use_item_entry", &params);
+            m_outside->itemUsed(s_itemNames[static_cast<size_t>(item)], stage ? stage->proto.id : 0);
         }
     }
     Helper::fireEvent(EVT_ITEMS_CHANGED);

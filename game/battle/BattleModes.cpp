@@ -13,8 +13,9 @@
 #include "engine/fx/SkeletonAnimation.h"
 #include "engine/fx/SkeletonBatchNode.h"
 #include "engine/render/Sprite.h"
-#include "game/app/Audio.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LevelGoal.h"
+#include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
@@ -24,23 +25,8 @@
 using blib::Vec2;
 
 namespace {
-// Worked out in double precision, then taken as floats, as the board's own arithmetic does.
-constexpr float kDangerLine = static_cast<float>(840.0 - 11.5 * 48.49742 - 56.0);  // 226.28: lost
-constexpr float kWarningLine = static_cast<float>(840.0 - 9 * 48.49742 - 56.0);    // 347.52
-constexpr float kSlowLine = static_cast<float>(840.0 - 6 * 48.49742 - 56.0);       // 493.02
-
-// Units per descent tick of 0.02 s: 40, 25 and 15 units a second.
-constexpr float kFarSpeed = 0.8f;
-constexpr float kSlowSpeed = 0.5f;
-constexpr float kWarningSpeed = 0.3f;
-
 constexpr int kWheelActionTag = 10;
-constexpr uint8_t kWheelClockwise = 15;
-constexpr uint8_t kWheelCounter = 16;
 
-void play(const char* file) {
-    if (Audio* audio = Audio::getInstance()) audio->playSound(file);
-}
 }  // namespace
 
 float Battle::boardBottom() const { return m_field->getPositionY() - m_field->getContentSize().height; }
@@ -69,41 +55,23 @@ void Battle::checkGameOver() {
         return;
     }
 
-    // The mode's goal comes first: a last bubble that reaches it wins rather than running out of shots.
-    const bool empty = stage->blibs.empty();
-    switch (stage->proto.mode) {
-    case MODE_SAVING:
-        if (stage->rescueLeft == 0) return endLevel(true);
-        break;
-    case MODE_TOPING:
-        if (stage->topCount == 0) return endLevel(true);
-        break;
-    case MODE_TIMING:
-        if (timeLeft <= 0 || empty) {
-            unschedule(kTimerKey);
-            return endLevel(empty);
-        }
-        break;
-    case MODE_DOWNING: {
-        const bool sunk = boardBottom() <= kDangerLine;
-        if (empty || sunk) {
-            if (sunk) flashDangerLine();
-            unschedule(kDropKey);
-            lostAtLine = !empty;
-            return endLevel(empty);
-        }
-        break;
-    }
-    default:
-        break;
-    }
-
-    if (stage->proto.shots != 0 && stage->getLeftWaitCnt() == 0) {
-        if (stage->proto.mode == MODE_TIMING) unschedule(kTimerKey);
-        if (stage->proto.mode == MODE_DOWNING) unschedule(kDropKey);
-        lostAtLine = false;
-        endLevel(false);
-    }
+    GoalState s;
+    s.mode = stage->proto.mode;
+    s.limitedShots = stage->proto.shots != 0;
+    s.leftToShoot = stage->getLeftWaitCnt();
+    s.boardEmpty = stage->blibs.empty();
+    s.topCount = stage->topCount;
+    s.rescueLeft = stage->rescueLeft;
+    s.timeLeft = timeLeft;
+    s.sunk = s.mode == MODE_DOWNING && boardBottom() <= kDangerLine;
+    const GoalVerdict verdict = judgeGoal(s);
+    if (verdict.outcome == LevelOutcome::Playing) return;
+    if (s.sunk) flashDangerLine();
+    if (s.mode == MODE_TIMING) unschedule(kTimerKey);
+    if (s.mode == MODE_DOWNING) unschedule(kDropKey);
+    // Only a descending stage's own end, or shots running out, says whether the line was reached.
+    if (s.mode == MODE_DOWNING || !verdict.byGoal) lostAtLine = verdict.lostAtLine;
+    endLevel(verdict.outcome == LevelOutcome::Won);
 }
 
 void Battle::endLevel(bool won) {
@@ -149,11 +117,11 @@ void Battle::addDangerLine() {
 
 void Battle::timer(float dt) {
     if (state == WON || state == LOST) return;
-    timeLeft = std::max(timeLeft - dt, 0.0f);
-    const unsigned k = static_cast<unsigned>(timeLeft + 0.5f);
-    if (k == 60 || k == 30 || k == 10) showTimeTip(k);
-    if (k <= 10) play("s_countdown.mp3");
-    if (m_timeLabel) m_timeLabel->setString(std::to_string(k));
+    const ClockTick tick = tickClock(timeLeft, dt);
+    timeLeft = tick.timeLeft;
+    if (tick.tip) showTimeTip(tick.shown);
+    if (tick.countdown) m_outside->playSound("s_countdown.mp3");
+    if (m_timeLabel) m_timeLabel->setString(std::to_string(tick.shown));
     checkGameOver();
 }
 
@@ -178,7 +146,8 @@ void Battle::drop(float) {
     const float y = m_field->getPositionY();
     const float bottom = boardBottom();
     const int s = dangerLineState();
-    if (bottom <= kDangerLine) {
+    const DescentTick tick = tickDescent(bottom, kDangerLine, kWarningLine, kSlowLine);
+    if (tick.lineState == 3) {
         if (s != 3 && m_dangerLine) {
             blib::SkeletonAnimation* line = m_dangerLine;
             line->setVisible(true);
@@ -192,17 +161,14 @@ void Battle::drop(float) {
         return;
     }
 
-    float v = kFarSpeed;
-    if (bottom <= kWarningLine) {
-        v = kWarningSpeed;
+    if (tick.lineState == 2) {
         if (s != 2 && m_dangerLine) {
-            play("s_warning.mp3");
+            m_outside->playSound("s_warning.mp3");
             m_dangerLine->setVisible(true);
             setDangerLineState(2);
             m_dangerLine->setAnimation(0, "idle2", true);
         }
-    } else if (bottom <= kSlowLine) {
-        v = kSlowSpeed;
+    } else if (tick.lineState == 1) {
         if (s != 1 && m_dangerLine) {
             m_dangerLine->setVisible(true);
             setDangerLineState(1);
@@ -212,7 +178,7 @@ void Battle::drop(float) {
         hideDangerLine();
     }
 
-    const float to = y - v;
+    const float to = y - tick.sink;
     containerMoveAction(0, Vec2(0, to));
     followTopNextFrame(to);
     m_field->setPositionY(to);
@@ -237,7 +203,7 @@ void Battle::rolling(uint32_t id) {
     BLIB* wheel = stage ? stage->getBlib(static_cast<uint16_t>(id)) : nullptr;
     if (!wheel || wheel->row < firstBodyRow) return;
     const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
-    const bool clockwise = wheel->value == kWheelClockwise;
+    const bool clockwise = wheel->value == VALUE_WHEEL_CLOCKWISE;
 
     std::vector<RC> ring;
     findCircleRc(RC{wheel->row, wheel->col}, 0, rowCount(), type, 1, ring);
@@ -246,14 +212,14 @@ void Battle::rolling(uint32_t id) {
     std::erase_if(ring, [this](const RC& at) {
         if (at.row >= rowCount() || at.col >= stage->grid[at.row].size()) return false;
         const BLIB* b = stage->grid[at.row][at.col];
-        return b && (b->value == kWheelClockwise || b->value == kWheelCounter);
+        return b && isWheelValue(b->value);
     });
     if (ring.empty()) return;
     // A wheel at the board's edge or next to another has fewer than six cells to turn: its bubbles turn among those.
     const size_t n = ring.size();
 
     struct Move {
-        blib::RefPtr<BLIB> blib;
+        blib::RefPtr<BLIB> bubble;
         RC to;
     };
     std::vector<Move> moves;
@@ -278,10 +244,10 @@ void Battle::rolling(uint32_t id) {
         moves.push_back({keep, to});
     }
     for (const Move& m : moves) {
-        m.blib->stopAllActions();
-        m.blib->runAction(blib::RotateBy::create(0.15f, clockwise ? -60.0f : 60.0f));
+        m.bubble->stopAllActions();
+        m.bubble->runAction(blib::RotateBy::create(0.15f, clockwise ? -60.0f : 60.0f));
         stage->addRow(m.to.row);
-        stage->grid[m.to.row][m.to.col] = m.blib.get();
+        stage->grid[m.to.row][m.to.col] = m.bubble.get();
     }
 
     wheel->stopActionByTag(kWheelActionTag);
@@ -292,7 +258,7 @@ void Battle::rolling(uint32_t id) {
              if (std::fabs(r) > 360) keepWheel->setRotation(r > 0 ? r - 360 : r + 360);
              const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
              for (const Move& m : moves) {
-                 BLIB* b = m.blib.get();
+                 BLIB* b = m.bubble.get();
                  // A bubble cleared or dropped while it turned is no longer the wheel's to hand back.
                  if (b->getParent() != keepWheel.get() || b->row != m.to.row || b->col != m.to.col) continue;
                  if (m.to.row >= stage->grid.size() || stage->grid[m.to.row][m.to.col] != b) continue;
@@ -305,7 +271,7 @@ void Battle::rolling(uint32_t id) {
          })});
     turn->setTag(kWheelActionTag);
     wheel->runAction(turn);
-    play("s_rolling.mp3");
+    m_outside->playSound("s_rolling.mp3");
 }
 
 void Battle::shakeEffect() {

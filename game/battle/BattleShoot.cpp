@@ -12,28 +12,22 @@
 #include "engine/physics/PhysicsContact.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Sprite.h"
-#include "game/app/Audio.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
-#include "host/TalkingData.h"
 
 using blib::Vec2;
 
 namespace {
 constexpr float kLegTimePer840 = 0.4f;  // a wall leg of 840 units lasts 0.4 s
-constexpr uint8_t kFireball = 19;
 constexpr unsigned kBinPoints[5] = {100, 200, 500, 200, 100};
 constexpr unsigned kPaddlePoints[10][3] = {{10, 20, 30},    {30, 60, 90},    {50, 100, 150},  {70, 140, 210},
                                            {90, 180, 270},  {110, 220, 330}, {130, 260, 390}, {150, 300, 450},
                                            {170, 340, 540}, {0, 0, 0}};
-
-void play(const char* file) {
-    if (Audio* audio = Audio::getInstance()) audio->playSound(file);
-}
 
 blib::Color4F trailColour(uint8_t value) {
     auto from = [](blib::Color3B c) { return blib::Color4F{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f}; };
@@ -55,7 +49,7 @@ void Battle::shootAction() {
     m_shooterSprite->runAction(blib::Sequence::create({blib::ScaleTo::create(0.02f, 1.0f, 1.0f),
                                                        blib::ScaleTo::create(0.02f, 1.0f, 0.85f),
                                                        blib::ScaleTo::create(0.02f, 1.0f, 1.0f)}));
-    play("s_shoot.mp3");
+    m_outside->playSound("s_shoot.mp3");
 }
 
 void Battle::shoot() {
@@ -80,17 +74,17 @@ void Battle::shoot() {
     shot->setRotation(0);
     shot->setScale(1);
 
-    const bool fireball = shot->value == kFireball;
+    const bool fireball = shot->value == VALUE_FIREBALL;
     std::vector<blib::FiniteTimeAction*> flight;
     Vec2 from = S;
-    for (const Vec2& b : bouncePoints) {
+    for (const Vec2& b : m_aim.bounces) {
         flight.push_back(blib::MoveTo::create(from.distance(b) / H * kLegTimePer840, b));
         from = b;
         if (fireball) {
             // The fireball never bounces: it stops at the first wall and docks there.
             flight.push_back(blib::CallFunc::create([this, shot] {
                 shot->stopAllActions();
-                dock(shot);
+                dock(shot, m_target);
             }));
             break;
         }
@@ -107,10 +101,10 @@ void Battle::shoot() {
     shot->body->setTag(BLIB::TAG_FLYING);
     shot->body->setGroup(1);
     shot->body->setVelocity(Vec2());
-    shot->shotDir = firstHit - S;
+    shot->shotDir = m_aim.end - S;
 
     if (fireball) {
-        if (!bouncePoints.empty()) shot->body->setEnabled(false);
+        if (!m_aim.bounces.empty()) shot->body->setEnabled(false);
         shot->setRotation(m_shooter->getRotation());
         fireballSprite = Helper::addSprite(shot, "e_fireball_atk_0");
         if (!Helper::e_fireball_frames.empty())
@@ -118,12 +112,12 @@ void Battle::shoot() {
                 blib::Animate::create(blib::Animation::createWithSpriteFrames(Helper::e_fireball_frames, 0.1f))));
     }
 
-    Vec2 lastLeg = bouncePoints.empty() ? firstHit - S : firstHit - bouncePoints.back();
+    Vec2 lastLeg = m_aim.bounces.empty() ? m_aim.end - S : m_aim.end - m_aim.bounces.back();
     // An aim that meets the board right at a wall ends on its last wall point: that leg has no direction,
     // and the shot would stand still in the air for ever. It goes on as the wall sends it back.
-    if (lastLeg.length() < 1 && !bouncePoints.empty()) {
-        const Vec2 from = bouncePoints.size() > 1 ? bouncePoints[bouncePoints.size() - 2] : S;
-        const Vec2 in = bouncePoints.back() - from;
+    if (lastLeg.length() < 1 && !m_aim.bounces.empty()) {
+        const Vec2 from = m_aim.bounces.size() > 1 ? m_aim.bounces[m_aim.bounces.size() - 2] : S;
+        const Vec2 in = m_aim.bounces.back() - from;
         lastLeg = Vec2(-in.x, in.y);
     }
     const Vec2 velocity = lastLeg.normalized() * kShotSpeed;
@@ -142,11 +136,8 @@ void Battle::shoot() {
         if (stage->proto.mode == MODE_TIMING) schedule([this](float dt) { timer(dt); }, 1.0f, kTimerKey);
         if (stage->proto.mode == MODE_DOWNING) schedule([this](float dt) { drop(dt); }, 0.02f, kDropKey);
     }
-    if (shot->value >= 17 && shot->value <= 19) {
-        const char* name = s_itemNames[shot->value - 14];
-        TDCCItem::onUse(name, 1);
-        const EventParamMap params = {{"item_name", name}, {"stage_id", std::to_string(stage->proto.id)}};
-        TDCCTalkingDataGA::onEvent("use_item_entry", &params);
+    if (isLauncherItemValue(shot->value)) {
+        m_outside->itemUsed(s_itemNames[launcherItemOf(shot->value)], stage->proto.id);
     }
     clearGrayAllItemBtn();
 }
@@ -166,6 +157,8 @@ void Battle::clearTailing() {
     trail = nullptr;
 }
 
+// The physics world's begin-contact report: the paddle, a falling bubble and a shot in flight each have
+// their own; false vetoes the contact.
 bool Battle::onContact(blib::PhysicsContact& contact) {
     blib::PhysicsBody* a = contact.getBodyA();
     blib::PhysicsBody* b = contact.getBodyB();
@@ -173,81 +166,85 @@ bool Battle::onContact(blib::PhysicsContact& contact) {
     blib::Node* na = contact.getNodeA();
     blib::Node* nb = contact.getNodeB();
 
-    if (ta == TAG_APRON || tb == TAG_APRON) {
-        blib::Node* paddle = ta == TAG_APRON ? na : nb;
-        BLIB* x = asBlib(ta == TAG_APRON ? nb : na);
-        if (!x || !paddle) return true;
-        if (x->boardHits > 2) return false;
-        play("s_hit_bottom.mp3");
-        if (blib::Node* glow = paddle->getChildByTag(2)) {
-            glow->stopAllActions();
-            glow->setOpacity(0);
-            glow->runAction(blib::Sequence::create({blib::FadeIn::create(0.2f), blib::FadeOut::create(0.2f)}));
-        }
-        ++x->boardHits;
-        const int level = paddle->getTag();
-        if (level >= 1 && level <= 10) addScore(kPaddlePoints[level - 1][x->boardHits - 1], paddle->getPosition());
-        return true;
-    }
+    if (ta == TAG_APRON || tb == TAG_APRON)
+        return paddleContact(ta == TAG_APRON ? na : nb, asBlib(ta == TAG_APRON ? nb : na));
     if (ta == BLIB::TAG_BONUS || tb == BLIB::TAG_BONUS) return true;
     if (ta == BLIB::TAG_CLEARED || tb == BLIB::TAG_CLEARED) {
         const bool aFalls = ta == BLIB::TAG_CLEARED;
-        BLIB* x = asBlib(aFalls ? na : nb);
-        blib::Node* o = aFalls ? nb : na;
-        const int to = aFalls ? tb : ta;
-        play("s_add_score.mp3");
-        if (to >= TAG_SENSOR && to < TAG_SENSOR + 5 && x && o) {
-            const int k = to - TAG_SENSOR;
-            addScore(kBinPoints[k], o->getPosition());
-            if (blib::SkeletonAnimation* splash = Helper::addSpine("e_fallbottom.json", Helper::getFightAtlas(), this)) {
-                splash->setPosition(o->getPosition() + Vec2(40, 70));
-                splash->setLocalZOrder(2);
-                playOnceAndRemove(splash, "run");
-            }
-            const int32_t id = x->id;
-            if (x->value > 5) {
-                x->destory();
-            } else {
-                blib::RefPtr<BLIB> keep(x);
-                x->removeFromParentAndCleanup(false);
-                addChild(x);
-                x->setPosition(o->getPosition() + Vec2(29, 29));
-                // The body leaves the world on the next frame, not inside the world's report.
-                blib::Node* helper = Helper::addNode(this);
-                helper->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create([keep] {
-                    keep->remPhysicsBody();
-                }), blib::RemoveSelf::create()}));
-                x->row = 10000;
-                x->clearBuff({});
-                x->body->setVelocity(Vec2());
-                x->body->setGravityEnable(false);
-                binBlibs[k].push_back(x);
-                x->setVisible(false);
-            }
-            fallingIds.erase(id);
-            checkGameOver();
-            return true;
-        }
-        if (to == BLIB::TAG_CLEARED) return false;
-        if (to == TAG_BIN && x && x->body) {
-            x->body->setVelocity(x->body->getVelocity() * 0.5f);
-            return true;
-        }
-        return true;
+        return fallerContact(asBlib(aFalls ? na : nb), aFalls ? nb : na, aFalls ? tb : ta);
     }
     if (ta != BLIB::TAG_FLYING && tb != BLIB::TAG_FLYING) return false;
-
     const bool aFlies = ta == BLIB::TAG_FLYING;
-    BLIB* x = asBlib(aFlies ? na : nb);
-    blib::Node* o = aFlies ? nb : na;
-    blib::PhysicsBody* xb = aFlies ? a : b;
-    const int to = aFlies ? tb : ta;
+    return shotContact(asBlib(aFlies ? na : nb), aFlies ? nb : na, aFlies ? a : b, aFlies ? tb : ta);
+}
+
+bool Battle::paddleContact(blib::Node* paddle, BLIB* x) {
+    if (!x || !paddle) return true;
+    if (x->boardHits > 2) return false;
+    m_outside->playSound("s_hit_bottom.mp3");
+    if (blib::Node* glow = paddle->getChildByTag(2)) {
+        glow->stopAllActions();
+        glow->setOpacity(0);
+        glow->runAction(blib::Sequence::create({blib::FadeIn::create(0.2f), blib::FadeOut::create(0.2f)}));
+    }
+    ++x->boardHits;
+    const int level = paddle->getTag();
+    if (level >= 1 && level <= 10) addScore(kPaddlePoints[level - 1][x->boardHits - 1], paddle->getPosition());
+    return true;
+}
+
+bool Battle::fallerContact(BLIB* x, blib::Node* o, int to) {
+    m_outside->playSound("s_add_score.mp3");
+    if (to >= TAG_SENSOR && to < TAG_SENSOR + 5 && x && o) {
+        landInBin(x, o, to - TAG_SENSOR);
+        return true;
+    }
+    if (to == BLIB::TAG_CLEARED) return false;
+    if (to == TAG_BIN && x && x->body) {
+        x->body->setVelocity(x->body->getVelocity() * 0.5f);
+        return true;
+    }
+    return true;
+}
+
+void Battle::landInBin(BLIB* x, blib::Node* sensor, int k) {
+    addScore(kBinPoints[k], sensor->getPosition());
+    if (blib::SkeletonAnimation* splash = Helper::addSpine("e_fallbottom.json", Helper::getFightAtlas(), this)) {
+        splash->setPosition(sensor->getPosition() + Vec2(40, 70));
+        splash->setLocalZOrder(2);
+        playOnceAndRemove(splash, "run");
+    }
+    const int32_t id = x->id;
+    if (x->value > VALUE_COLOUR_LAST) {
+        x->destory();
+    } else {
+        blib::RefPtr<BLIB> keep(x);
+        x->removeFromParentAndCleanup(false);
+        addChild(x);
+        x->setPosition(sensor->getPosition() + Vec2(29, 29));
+        // The body leaves the world on the next frame, not inside the world's report.
+        blib::Node* helper = Helper::addNode(this);
+        helper->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create([keep] {
+            keep->remPhysicsBody();
+        }), blib::RemoveSelf::create()}));
+        x->row = 10000;
+        x->clearBuff({});
+        x->body->setVelocity(Vec2());
+        x->body->setGravityEnable(false);
+        binBlibs[static_cast<size_t>(k)].push_back(x);
+        x->setVisible(false);
+    }
+    fallingIds.erase(id);
+    checkGameOver();
+}
+
+bool Battle::shotContact(BLIB* x, blib::Node* o, blib::PhysicsBody* xb, int to) {
     if (!x) return false;
-    const bool fireball = x->value == kFireball;
+    const bool fireball = x->value == VALUE_FIREBALL;
     if (to == TAG_WALL) {
         if (fireball) {
             x->stopAllActions();
-            dock(x);
+            dock(x, m_target);
             return true;
         }
         xb->setVelocity(Vec2(-xb->getVelocity().x, xb->getVelocity().y));
@@ -256,24 +253,24 @@ bool Battle::onContact(blib::PhysicsContact& contact) {
 
     const Vec2 at = fromWorld(xb->getPosition());
     if (!fireball) {
-        const Vec2 t = cellCentre(targetRow, targetCol);
+        const Vec2 t = cellCentre(m_target.row, m_target.col);
         if (at.y < t.y - kRowPitch) return false;
-        if (aimedId != 0 && !stage->getBlib(aimedId)) updateDockRc(o, at);
-        dock(x);
+        if (m_aim.aimedId != 0 && !stage->getBlib(m_aim.aimedId)) m_target = dockCell(o, at, m_target);
+        dock(x, m_target);
         return false;
     }
     if (to == BLIB::TAG_BOARD) {
         BLIB* hit = asBlib(o);
         if (hit && hit->buff != BUFF_HIDE) {
-            if (++penetrations == 1) play("s_penetrate.mp3");
+            if (++penetrations == 1) m_outside->playSound("s_penetrate.mp3");
             std::vector<BLIB*> burnt = findClearBLIB(x, hit);
             clearBlibs(burnt);
             blibBlowUp(burnt, nullptr);
             return false;
         }
     }
-    updateDockRc(o, at);
-    dock(x);
+    m_target = dockCell(o, at, m_target);
+    dock(x, m_target);
     return false;
 }
 
@@ -289,23 +286,23 @@ void Battle::dockAtCeiling() {
     const Vec2 v = x->body->getVelocity();
     if (v.y > 0) at -= v * ((at.y - top) / v.y);
     x->stopAllActions();
-    if (x->value == kFireball || (aimedId != 0 && !stage->getBlib(aimedId))) updateDockRc(m_top, at);
-    dock(x);
+    if (x->value == VALUE_FIREBALL || (m_aim.aimedId != 0 && !stage->getBlib(m_aim.aimedId))) m_target = dockCell(m_top, at, m_target);
+    dock(x, m_target);
 }
 
-void Battle::placeLauncherBlib(BLIB* blib, Vec2 pos) {
-    if (!blib) return;
-    blib->remPhysicsBody();
-    if (blib->getParent() != this) {
-        blib::RefPtr<BLIB> keep(blib);
+void Battle::placeLauncherBlib(BLIB* bubble, Vec2 pos) {
+    if (!bubble) return;
+    bubble->remPhysicsBody();
+    if (bubble->getParent() != this) {
+        blib::RefPtr<BLIB> keep(bubble);
         // A bubble with no parent comes straight from the board model: the layer takes over its reference.
-        const bool fromModel = blib->getParent() == nullptr;
-        if (!fromModel) blib->removeFromParentAndCleanup(false);
-        addChild(blib);
-        if (fromModel) blib->release();
+        const bool fromModel = bubble->getParent() == nullptr;
+        if (!fromModel) bubble->removeFromParentAndCleanup(false);
+        addChild(bubble);
+        if (fromModel) bubble->release();
     }
-    blib->setPosition(pos);
-    blib->setLocalZOrder(2);
+    bubble->setPosition(pos);
+    bubble->setLocalZOrder(2);
 }
 
 void Battle::initWaitBLIB() {
@@ -339,7 +336,7 @@ void Battle::readyNxtRound() {
         BLIB* b = stage->getBlib(static_cast<uint16_t>(id));
         if (!b) continue;
         const uint8_t v = stage->randomValue(0);
-        if (!announced) play("s_color.mp3");
+        if (!announced) m_outside->playSound("s_color.mp3");
         announced = true;
         if (v == b->value) continue;
         const uint8_t old = b->value;
@@ -370,7 +367,7 @@ void Battle::onClickSwitch(blib::Ref*) {
 
 void Battle::switchReadyBall() {
     if (!next || swapping) return;
-    play("s_swap.mp3");
+    m_outside->playSound("s_swap.mp3");
     std::swap(current, next);
     stage->switchReadyBlib();
     blibSwapAction(current, next, true, nullptr);

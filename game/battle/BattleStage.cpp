@@ -13,8 +13,8 @@
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "game/app/Audio.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
@@ -22,7 +22,6 @@
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
-#include "host/TalkingData.h"
 
 using blib::Vec2;
 
@@ -84,13 +83,13 @@ void Battle::initStage() {
                 }
                 m_butterflies.push_back(fly);
             }
-            BLIB* blib = stage->grid[r][c];
-            if (!blib) continue;
-            blib->setPosition(p);
-            blib->setBuff(blib->proto.buff);
-            blib->remPhysicsBody();
-            addBlib(blib, p);
-            blib->release();  // the board node holds it now
+            BLIB* bubble = stage->grid[r][c];
+            if (!bubble) continue;
+            bubble->setPosition(p);
+            bubble->setBuff(bubble->proto.buff);
+            bubble->remPhysicsBody();
+            addBlib(bubble, p);
+            bubble->release();  // the board node holds it now
         }
     }
     m_dockEffect = Helper::addSpine("e_1.json", atlas, m_grid);
@@ -179,7 +178,7 @@ void Battle::addBoardNodes() {
     m_field->setAnchorPoint(Vec2(0.5f, 1.0f));
     m_field->setIgnoreAnchorPointForPosition(false);
     const size_t rows = stage->grid.size();
-    m_field->setContentSize(blib::Size(W, rows == 0 ? 56.0f : (rows - 1) * kRowPitch + 56));
+    m_field->setContentSize(blib::Size(W, rows == 0 ? kCellPitch : (rows - 1) * kRowPitch + kCellPitch));
     m_field->setLocalZOrder(2);
     m_grid = Helper::addNode(this, Vec2(0, H));
     m_grid->setContentSize(blib::Size(W, 1));
@@ -236,10 +235,9 @@ void Battle::removeBlock() {
 
 void Battle::enterGame() {
     entered = true;
-    const std::string id = std::to_string(stage ? stage->proto.id : 0);
-    TDCCMission::onBegin(id.c_str());
+    m_outside->missionBegun(stage ? stage->proto.id : 0);
     registerEvents();
-    if (Audio* audio = Audio::getInstance()) audio->playMusic("m_battle.mp3", true);
+    m_outside->playMusic("m_battle.mp3");
     started = false;
     // A chosen item marks its button used as it is applied (useItem); one whose stock is empty is not.
     for (size_t i = 0; i < itemSelection.size(); ++i)
@@ -263,7 +261,7 @@ void Battle::readyToStart(bool restart) {
     blib::RefPtr<blib::LayerColor> swallowRef(swallow);
     Helper::regEventListener(EVT_OPENING_STEP_DONE, [this, swallowRef](blib::EventCustom*) {
         Helper::unregEventListener(this, EVT_OPENING_STEP_DONE);
-        if (Audio* audio = Audio::getInstance()) audio->playSound("s_readygo.mp3");
+        m_outside->playSound("s_readygo.mp3");
         m_swapArrow->stopAllActions();
         m_swapArrow->runAction(blib::RepeatForever::create(blib::Sequence::create(
             {blib::RotateBy::create(6.0f, -1080), blib::FadeOut::create(0.3f), blib::DelayTime::create(2.0f),

@@ -88,7 +88,7 @@ SpriteFrame* cropped(SpriteFrame* frame, float length) {
 }  // namespace
 
 bool isIndestructible(uint8_t value) {
-    return value == 7 || value == 10 || value == 11 || value == 15 || value == 16;
+    return value == VALUE_RESCUE || value == VALUE_STONE || value == VALUE_IRON || isWheelValue(value);
 }
 
 BLIB* BLIB::create(uint16_t id, const BLIB_PROTO& proto) {
@@ -109,7 +109,7 @@ BLIB::~BLIB() {
 bool BLIB::init(uint16_t newId, const BLIB_PROTO& def) {
     if (!blib::Node::init()) return false;
     uint8_t shown = static_cast<uint8_t>(def.value);
-    if (def.value == 6 || def.value == 13) shown = static_cast<uint8_t>(blib::Random::intRange(1, 5));
+    if (def.value == VALUE_RANDOM_COLOUR || def.value == VALUE_CHANGER) shown = static_cast<uint8_t>(blib::Random::intRange(1, 5));
     id = newId;
     proto = def;
     row = static_cast<uint16_t>(def.row);
@@ -120,7 +120,7 @@ bool BLIB::init(uint16_t newId, const BLIB_PROTO& def) {
     colorLayer = newLayer(this);
     fgLayer = newLayer(this);
     setValue(shown);
-    if (def.value == 13) fgLayer->addChild(spriteOf(s_buffFrames[7]));
+    if (def.value == VALUE_CHANGER) fgLayer->addChild(spriteOf(s_buffFrames[7]));
 
     setAnchorPoint(Vec2(0.5f, 0.5f));
     body = blib::PhysicsBody::createCircle(kRadius, kBubbleMaterial);
@@ -133,7 +133,7 @@ bool BLIB::init(uint16_t newId, const BLIB_PROTO& def) {
     body->setGravityEnable(false);
     body->setNode(this);
 
-    setLocalZOrder(def.value == 15 || def.value == 16 ? 3 : 2);
+    setLocalZOrder(isWheelValue(def.value) ? 3 : 2);
 
     scoreLabel = Helper::addLabelNum(bgLayer, "", Vec2(), 1, false);
     scoreLabel->setSpacing(-5);
@@ -165,7 +165,7 @@ void BLIB::setValue(uint8_t v) {
     value = v;
     removeCgContent();
     valueSprite = nullptr;
-    if (v == 19) {
+    if (v == VALUE_FIREBALL) {
         loopFrames(addPart(colorLayer, colorParts, "fire", "e_fireball2_run_0"), Helper::e_fireball2_frames);
         return;
     }
@@ -178,7 +178,7 @@ void BLIB::setValue(uint8_t v) {
         bgParts.erase(old);
     }
     switch (v) {
-        case 7: {
+        case VALUE_RESCUE: {
             addPart(colorLayer, colorParts, "besaved", "p.7");
             Sprite* seal = spriteOf(s_buffFrames[1]);
             seal->setOpacity(200);
@@ -188,23 +188,23 @@ void BLIB::setValue(uint8_t v) {
             addBlowup("e_2_run_0");
             break;
         }
-        case 8:
+        case VALUE_LEAD:
             loopFrames(addPart(colorLayer, colorParts, "lead", "e_lead_idle_0", Vec2(20, 25)),
                        Helper::e_lead_frames);
             addBlowup("e_blowup_run_0");
             break;
-        case 9:
+        case VALUE_GLASS:
             addBlowup("e_glass_run_0");
             break;
-        case 12:
+        case VALUE_DYE:
             loopFrames(addPart(colorLayer, colorParts, "dye1", "e_dye1_run_0", Vec2(0, -10)),
                        Helper::e_dye1_frames);
             loopFrames(addPart(colorLayer, colorParts, "dye2", "e_dye2_run_0"), Helper::e_dye2_frames);
             addPart(colorLayer, colorParts, "dye3", "e_dye3_run_0")->setVisible(false);
             addBlowup("e_2_run_0");
             break;
-        case 14:
-        case 18:
+        case VALUE_FLASH:
+        case VALUE_ROW_BOMB:
             // Flash and row bomb go off without a burst picture.
             loopFrames(addPart(colorLayer, colorParts, "flash3", "e_flash3_run_0"), Helper::e_flash3_frames);
             break;

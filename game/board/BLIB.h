@@ -26,12 +26,40 @@ enum BUFF_TAG : uint32_t {
     BUFF_ANCHOR = 6,     // holds up what is connected to it, like the top row
 };
 
+// A bubble's value code, as stage files and the dump give it.
+enum BLIB_VALUE : uint8_t {
+    VALUE_EMPTY = 0,
+    VALUE_COLOUR_FIRST = 1,  // colours 1 to 5
+    VALUE_COLOUR_LAST = 5,
+    VALUE_RANDOM_COLOUR = 6,  // definitions only: a colour drawn at placing
+    VALUE_RESCUE = 7,         // a rescue target
+    VALUE_LEAD = 8,
+    VALUE_GLASS = 9,
+    VALUE_STONE = 10,
+    VALUE_IRON = 11,
+    VALUE_DYE = 12,
+    VALUE_CHANGER = 13,  // definitions only: a colour that changes after every shot
+    VALUE_FLASH = 14,
+    VALUE_WHEEL_CLOCKWISE = 15,
+    VALUE_WHEEL_COUNTER = 16,
+    VALUE_ULTRA = 17,  // the three launcher items' bubbles
+    VALUE_ROW_BOMB = 18,
+    VALUE_FIREBALL = 19,
+};
+
+constexpr bool isColourValue(uint32_t v) { return v >= VALUE_COLOUR_FIRST && v <= VALUE_COLOUR_LAST; }
+constexpr bool isWheelValue(uint32_t v) { return v == VALUE_WHEEL_CLOCKWISE || v == VALUE_WHEEL_COUNTER; }
+// The bubbles that the "Ultra", "Bomb" and "Through" items load into the launcher.
+constexpr bool isLauncherItemValue(uint32_t v) { return v >= VALUE_ULTRA && v <= VALUE_FIREBALL; }
+
 // Sprite-frame names shared by every screen that shows bubbles or items.
 inline constexpr std::array<const char*, 8> s_buffFrames = {"",       "buff.1", "buff.2", "buff.3",
                                                             "buff.4", "buff.5", "buff.6", "buff.7"};
 // Item names by ItemTag 0 to 5; also the names sent to analytics.
 inline constexpr std::array<const char*, 6> s_itemNames = {"Line",  "Board", "Cover",
                                                            "Ultra", "Bomb",  "Through"};
+// The item that loads the launcher item bubble `v` into the launcher: "Ultra" 3, "Bomb" 4, "Through" 5.
+inline constexpr size_t launcherItemOf(uint32_t v) { return v - VALUE_ULTRA + 3; }
 // Aim dots by colour − 1.
 inline constexpr std::array<const char*, 5> s_dotFrames = {"d_1", "d_2", "d_3", "d_4", "d_5"};
 // The colour-layer picture by value code − 1 (1 to 19).
@@ -45,10 +73,8 @@ inline constexpr std::array<const char*, 9> s_digitPrefixes = {"f1_", "f2_", "f3
 // Rescue targets, stones, irons and wheels: explosions pass them by.
 bool isIndestructible(uint8_t value);
 
-// A bubble: its identity, grid place, value code, buff, physics body and pictures in three layers (back,
-// colour, front) centred on the node's position. Value codes: 1-5 colours, 6 random colour (definitions
-// only), 7 rescue target, 8 lead, 9 glass, 10 stone, 11 iron, 12 dye, 13 colour changer (definitions
-// only), 14 flash, 15/16 wheels, 17 ultra, 18 row bomb, 19 fireball.
+// A bubble: its identity, grid place, value code (BLIB_VALUE), buff, physics body and pictures in three
+// layers (back, colour, front) centred on the node's position.
 //
 // The defined buff is not applied by init: whoever places the bubble calls setBuff(proto.buff) once it
 // stands where it will be drawn, because the chain links reach from its position to the walls.

@@ -6,7 +6,7 @@
 #include "game/board/HexGrid.h"
 
 BurstRules::Kind BurstRules::kind(const BLIB& b) {
-    if (b.haveHideBuff() || b.value == 15 || b.value == 16) return Kind::Vanish;
+    if (b.haveHideBuff() || isWheelValue(b.value)) return Kind::Vanish;
     if (b.buff == BUFF_CHAIN) return Kind::Unchain;
     return Kind::Burst;
 }

@@ -11,21 +11,9 @@
 
 namespace {
 
-enum Value : uint8_t {
-    LEAD = 8,
-    GLASS = 9,
-    IRON = 11,
-    DYE = 12,
-    FLASH = 14,
-    ULTRA = 17,
-    ROW_BOMB = 18,
-    FIREBALL = 19,
-};
-constexpr size_t kValues = 20;
+constexpr size_t kValues = VALUE_FIREBALL + 1;
 
-bool isColour(uint8_t v) {
-    return v >= 1 && v <= 5;
-}
+bool isColour(uint8_t v) { return isColourValue(v); }
 
 // Membership marks for the search's sets, one byte per bubble id (ids are 16 bits) and one bit per set.
 // Kept per thread and handed back clean, so that a search allocates nothing of its own.
@@ -311,11 +299,11 @@ void ClearSearch::flashRow(uint32_t row) {
     for (uint32_t c = 0; c <= maxCol(row); ++c) {
         BLIB* b = at(row, c);
         if (!b) continue;
-        if (b->value == LEAD && !isCleared(b)) {
+        if (b->value == VALUE_LEAD && !isCleared(b)) {
             m_cleared.insert(b);
             explode(b);
         }
-        if (b->value == DYE) m_dyeSet.insert(b);
+        if (b->value == VALUE_DYE) m_dyeSet.insert(b);
         clear(b);
     }
 }
@@ -325,18 +313,18 @@ void ClearSearch::explode(BLIB* centre) {
     for (BLIB* b : around(centre, 2)) {
         if (isIndestructible(b->value)) continue;
         const bool fresh = !isCleared(b);
-        if (b->value == LEAD && fresh) {
+        if (b->value == VALUE_LEAD && fresh) {
             // Leads go off at once, before this ring walk goes on.
             m_cleared.insert(b);
             explode(b);
-        } else if (b->value == FLASH) {
+        } else if (b->value == VALUE_FLASH) {
             if (!fresh) {
                 clear(b);
                 continue;
             }
             m_cleared.insert(b);
             flashRow(b->row);
-        } else if (b->value == DYE) {
+        } else if (b->value == VALUE_DYE) {
             m_dyeSet.insert(b);
         }
         if (b->buff == BUFF_CHAIN && fresh) chainRow(b->row);
@@ -346,15 +334,15 @@ void ClearSearch::explode(BLIB* centre) {
 
 void ClearSearch::startFromShot() {
     switch (m_shot->value) {
-        case ROW_BOMB:
+        case VALUE_ROW_BOMB:
             m_cleared.insert(m_shot);
             flashRow(m_shot->row);
             break;
-        case ULTRA:
+        case VALUE_ULTRA:
             m_cleared.insert(m_shot);
             // The ultra joins every colour group that touches it.
             for (BLIB* n : around(m_shot, 1)) {
-                if (n->value > 5) continue;
+                if (n->value > VALUE_COLOUR_LAST) continue;
                 m_hitColors[n->value] = true;
                 m_colorGroups[n->value].add(m_shot);
             }
@@ -365,13 +353,13 @@ void ClearSearch::startFromShot() {
 }
 
 void ClearSearch::burnInto(BLIB* hit) {
-    if (hit->value == LEAD && !isCleared(hit)) {
+    if (hit->value == VALUE_LEAD && !isCleared(hit)) {
         m_cleared.insert(hit);
         explode(hit);
-    } else if (hit->value == FLASH && !isCleared(hit)) {
+    } else if (hit->value == VALUE_FLASH && !isCleared(hit)) {
         m_cleared.insert(hit);
         flashRow(hit->row);
-    } else if (hit->value == DYE) {
+    } else if (hit->value == VALUE_DYE) {
         m_dyeSet.insert(hit);
     }
     if (hit->buff == BUFF_CHAIN && !isCleared(hit)) {
@@ -393,7 +381,7 @@ void ClearSearch::floodFill() {
             const uint8_t nv = n->value;
             // From an ultra every touching colour matches; past it only the colour being expanded.
             const bool matches =
-                nv <= 5 && m_hitColors[nv] && (sv != ULTRA || u->value == ULTRA || nv == u->value);
+                nv <= VALUE_COLOUR_LAST && m_hitColors[nv] && (sv != VALUE_ULTRA || u->value == VALUE_ULTRA || nv == u->value);
             if (matches) {
                 if (n->buff == BUFF_HIDE || n->buff == BUFF_FROZEN) continue;  // walls the group off
                 if (n->buff == BUFF_INVISIBLE && u == m_shot && !isCleared(n)) m_buffSet.insert(n);
@@ -411,27 +399,27 @@ void ClearSearch::floodFill() {
 
 void ClearSearch::touchedByShot(BLIB* n) {
     switch (n->value) {
-        case LEAD:
+        case VALUE_LEAD:
             if (!isCleared(n)) {
                 m_cleared.insert(n);
                 explode(n);
             }
             break;
-        case GLASS:
+        case VALUE_GLASS:
             m_hitSet.insert(n);
             m_cleared.insert(n);
             m_cleared.insert(m_shot);
             m_glass = true;
             break;
-        case IRON:
+        case VALUE_IRON:
             m_hitSet.insert(n);
             m_cleared.insert(m_shot);
             m_iron = true;
             break;
-        case DYE:
+        case VALUE_DYE:
             m_dyeSet.insert(n);
             break;
-        case FLASH:
+        case VALUE_FLASH:
             if (!isCleared(n)) {
                 m_cleared.insert(n);
                 flashRow(n->row);
@@ -500,10 +488,10 @@ void ClearSearch::dye() {
             m_cleared.insert(d);
             for (BLIB* b : around(d, 2)) {
                 if (isCleared(b) || b->buff == BUFF_HIDE) continue;
-                if (b->value == DYE) {
+                if (b->value == VALUE_DYE) {
                     m_result.dyeGlows.push_back(b);
                     nextDyes.insert(b);
-                } else if (b->value <= 5) {
+                } else if (b->value <= VALUE_COLOUR_LAST) {
                     recolour(b);
                     m_buffSet.insert(d);
                 }
@@ -536,7 +524,7 @@ void ClearSearch::collect() {
 ClearResult ClearSearch::run() {
     m_result.searched = true;
     if (m_shot->value < kValues) m_hitColors[m_shot->value] = true;
-    const bool fireball = m_shot->value == FIREBALL;
+    const bool fireball = m_shot->value == VALUE_FIREBALL;
     if (fireball) {
         if (m_hit)
             burnInto(m_hit);
@@ -570,7 +558,7 @@ ClearResult ClearSearch::run() {
 
     const size_t n = m_cleared.size();
     if (m_result.bigGroup) {
-        if (!fireball && (m_shot->value <= 5 || m_shot->value == ULTRA)) {
+        if (!fireball && (m_shot->value <= VALUE_COLOUR_LAST || m_shot->value == VALUE_ULTRA)) {
             if (n > 5)
                 play("s_blow_n.mp3");
             else if (n > 2)

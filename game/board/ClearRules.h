@@ -21,7 +21,7 @@ struct ClearLevel {
 
 // A colour bubble a dye turned into another colour.
 struct Recolour {
-    BLIB* blib = nullptr;
+    BLIB* bubble = nullptr;
     uint8_t from = 0;
     uint8_t to = 0;
 };

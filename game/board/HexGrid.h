@@ -26,7 +26,12 @@ enum FirstRowType : uint32_t {
 
 constexpr float kCellPitch = 56.0f;       // distance of neighbours in a row; the bubble diameter
 constexpr float kCellRadius = 28.0f;      // margin from the board's left and top edges to the first centre
-constexpr float kRowPitch = 48.49742f;    // 56·√3/2, between the centres of adjacent rows
+// 56·√3/2 to five places, between the centres of adjacent rows. The level's fixed lines are worked out from
+// the double; the board's own arithmetic uses the float.
+constexpr double kRowPitchPrecise = 48.49742;
+constexpr float kRowPitch = static_cast<float>(kRowPitchPrecise);
+// 1 / kRowPitch to eight places, as the dock's row search has always multiplied by it.
+constexpr double kInvRowPitch = 0.020619653;
 
 bool isLongLine(uint32_t row, FirstRowType type);
 bool isShortLine(uint32_t row, FirstRowType type);

@@ -55,7 +55,7 @@ blib::Vec2 RippleRules::swing(const BLIB& s, const BLIB& docked, blib::Vec2 cent
 }
 
 bool RippleRules::sways(const BLIB& s) {
-    return !s.haveHideBuff() && s.value != 15 && s.value != 16;
+    return !s.haveHideBuff() && !isWheelValue(s.value);
 }
 
 std::array<blib::Vec2, 4> RippleRules::swayPath(blib::Vec2 centre, blib::Vec2 swing) {

@@ -18,9 +18,7 @@ namespace {
 constexpr float kRowInterval = 0.1f;  // seconds between two rows of the opening build
 constexpr int kEventStageReady = 11;
 
-bool isColour(uint32_t v) {
-    return v >= 1 && v <= 5;
-}
+bool isColour(uint32_t v) { return isColourValue(v); }
 FirstRowType rowType(const STAGE_PROTO& p) {
     return static_cast<FirstRowType>(p.firstRowType);
 }
@@ -106,18 +104,18 @@ void Stage::createRow(size_t r) {
             if (grid.empty() && (proto.mode == MODE_TIMING || proto.mode == MODE_DOWNING)) countDown(topCount);
             continue;
         }
-        BLIB* blib = BLIB::create(static_cast<uint16_t>(nextBlibId++), def);
-        blib->retain();
+        BLIB* bubble = BLIB::create(static_cast<uint16_t>(nextBlibId++), def);
+        bubble->retain();
         // Cells are filled by position in the row; the bubble must name the cell it sits in.
-        blib->row = static_cast<uint16_t>(grid.size());
-        blib->col = static_cast<uint8_t>(cells.size());
-        blibs.emplace(blib->id, blib);
-        if (isColour(def.value)) blib->setValue(colors[def.value - 1]);
-        ++colorRefs[blib->value];
-        if (def.value == 13) changeIds.insert(blib->id);
-        if (def.value == 15 || def.value == 16) rollIds.insert(blib->id);
-        if (def.buff == BUFF_ANCHOR) anchorIds.insert(blib->id);
-        cells.push_back(blib);
+        bubble->row = static_cast<uint16_t>(grid.size());
+        bubble->col = static_cast<uint8_t>(cells.size());
+        blibs.emplace(bubble->id, bubble);
+        if (isColour(def.value)) bubble->setValue(colors[def.value - 1]);
+        ++colorRefs[bubble->value];
+        if (def.value == VALUE_CHANGER) changeIds.insert(bubble->id);
+        if (isWheelValue(def.value)) rollIds.insert(bubble->id);
+        if (def.buff == BUFF_ANCHOR) anchorIds.insert(bubble->id);
+        cells.push_back(bubble);
     }
     // A short definition still gives a full row, so that every column up to getMaxCol can be asked for.
     size_t width = getMaxCol(static_cast<uint32_t>(grid.size()), rowType(proto)) + 1;
@@ -127,15 +125,15 @@ void Stage::createRow(size_t r) {
 
 void Stage::finishBuilding() {
     for (const BLIB_PROTO& def : proto.sendProtos) {
-        BLIB* blib =
+        BLIB* bubble =
             proto.randomSend != 0 ? randomBlib() : BLIB::create(static_cast<uint16_t>(nextBlibId++), def);
-        if (isColour(blib->value)) blib->setValue(colors[blib->value - 1]);
-        blib->retain();
-        waitBlibs.push_back(blib);
+        if (isColour(bubble->value)) bubble->setValue(colors[bubble->value - 1]);
+        bubble->retain();
+        waitBlibs.push_back(bubble);
     }
     size_t n = proto.sendProtos.empty() ? 2 : proto.sendProtos.size();
     for (size_t i = 0; i < std::min<size_t>(n, 2); ++i)
-        if (BLIB* blib = getNxtWaitBlib()) readyBlibs.push_back(blib);
+        if (BLIB* bubble = getNxtWaitBlib()) readyBlibs.push_back(bubble);
     Helper::fireEvent(kEventStageReady, nullptr);
 }
 
@@ -146,15 +144,15 @@ void Stage::addRow(uint16_t row) {
     }
 }
 
-void Stage::addBlib(uint16_t row, uint16_t col, BLIB* blib) {
+void Stage::addBlib(uint16_t row, uint16_t col, BLIB* bubble) {
     addRow(row);
     assert(col < grid[row].size() && "addBlib: the column lies outside the row");
     if (row == 0) ++topCount;
-    blib->row = row;
-    blib->col = static_cast<uint8_t>(col);
-    grid[row][col] = blib;
-    blibs.emplace(blib->id, blib);
-    ++colorRefs[blib->value];
+    bubble->row = row;
+    bubble->col = static_cast<uint8_t>(col);
+    grid[row][col] = bubble;
+    blibs.emplace(bubble->id, bubble);
+    ++colorRefs[bubble->value];
 }
 
 BLIB* Stage::getBlib(uint16_t id) const {
@@ -172,10 +170,10 @@ void Stage::clearByList(const std::vector<BLIB*>& list) {
         dropColorRef(b->value);
         // Bubbles held in a bin carry a row off the board.
         if (b->row < grid.size() && b->col < grid[b->row].size()) grid[b->row][b->col] = nullptr;
-        if (proto.mode == MODE_SAVING && b->value == 7) countDown(rescueLeft);
+        if (proto.mode == MODE_SAVING && b->value == VALUE_RESCUE) countDown(rescueLeft);
         if (b->row == 0) countDown(topCount);
-        if (b->proto.value == 13) changeIds.erase(b->id);
-        if (b->proto.value == 15 || b->proto.value == 16) rollIds.erase(b->id);
+        if (b->proto.value == VALUE_CHANGER) changeIds.erase(b->id);
+        if (isWheelValue(b->proto.value)) rollIds.erase(b->id);
         if (b->buff == BUFF_ANCHOR) anchorIds.erase(b->id);
         blibs.erase(b->id);
     }
@@ -199,10 +197,10 @@ void Stage::clearAll() {
     // would free those before the loop reaches them: every bubble is held until all are off the screen.
     std::vector<blib::RefPtr<BLIB>> held;
     held.reserve(blibs.size());
-    for (auto& [id, blib] : blibs) held.emplace_back(blib);
-    for (const auto& blib : held) {
-        blib->remPhysicsBody();
-        blib->removeFromParent();
+    for (auto& [id, bubble] : blibs) held.emplace_back(bubble);
+    for (const auto& bubble : held) {
+        bubble->remPhysicsBody();
+        bubble->removeFromParent();
     }
     blibs.clear();
     for (auto& row : grid) row.clear();
@@ -213,7 +211,7 @@ void Stage::clearAll() {
 uint8_t Stage::randomValue(uint8_t excluded) {
     uint8_t candidates[5];
     size_t n = 0;
-    for (uint8_t v = 1; v <= 5; ++v)
+    for (uint8_t v = VALUE_COLOUR_FIRST; v <= VALUE_COLOUR_LAST; ++v)
         if (colorRefs[v] > 0 && v != excluded) candidates[n++] = v;
     long r = blib::Random::lrand();
     if (n == 0) return static_cast<uint8_t>(r % 5 + 1);
@@ -235,15 +233,15 @@ void Stage::releaseColorRef(uint8_t value) {
 
 BLIB* Stage::getNxtWaitBlib() {
     if (proto.shots == 0) {
-        BLIB* blib = randomBlib();
-        blib->retain();
-        return blib;
+        BLIB* bubble = randomBlib();
+        bubble->retain();
+        return bubble;
     }
     if (waitBlibs.empty()) return nullptr;
-    BLIB* blib = waitBlibs.front();
-    if (isColour(blib->value) && colorRefs[blib->value] == 0) blib->setValue(randomValue(0));
+    BLIB* bubble = waitBlibs.front();
+    if (isColour(bubble->value) && colorRefs[bubble->value] == 0) bubble->setValue(randomValue(0));
     waitBlibs.pop_front();
-    return blib;
+    return bubble;
 }
 
 void Stage::changeWaitToReady(BLIB*& front, BLIB*& added) {
@@ -251,7 +249,7 @@ void Stage::changeWaitToReady(BLIB*& front, BLIB*& added) {
     added = nullptr;
     if (readyBlibs.empty()) return;
     front = readyBlibs.front();
-    if (front->value <= 5 && colorRefs[front->value] == 0) front->setValue(randomValue(0));
+    if (front->value <= VALUE_COLOUR_LAST && colorRefs[front->value] == 0) front->setValue(randomValue(0));
     added = getNxtWaitBlib();
     if (added) readyBlibs.push_back(added);
 }
@@ -283,13 +281,13 @@ void Stage::getLeftSendBlibs(std::vector<BLIB*>& out) {
 
 void Stage::addMoreSendBlib(uint8_t count) {
     for (uint8_t i = 0; i < count; ++i) {
-        BLIB* blib = randomBlib();
-        blib->retain();
-        waitBlibs.push_back(blib);
+        BLIB* bubble = randomBlib();
+        bubble->retain();
+        waitBlibs.push_back(bubble);
     }
     while (readyBlibs.size() < 2) {
-        BLIB* blib = getNxtWaitBlib();
-        if (!blib) break;
-        readyBlibs.push_back(blib);
+        BLIB* bubble = getNxtWaitBlib();
+        if (!bubble) break;
+        readyBlibs.push_back(bubble);
     }
 }

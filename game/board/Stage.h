@@ -44,7 +44,7 @@ public:
     void initWithProto();
     // Grows the grid until it has row `row`; each new row r gets getMaxCol(r) + 1 empty cells.
     void addRow(uint16_t row);
-    void addBlib(uint16_t row, uint16_t col, BLIB* blib);
+    void addBlib(uint16_t row, uint16_t col, BLIB* bubble);
     // The caller keeps row and col within the grid.
     BLIB* getBlib(uint16_t row, uint16_t col) const { return grid[row][col]; }
     BLIB* getBlib(uint16_t id) const;

@@ -29,24 +29,24 @@ const std::vector<std::vector<uint32_t>> kFourRows = {
 TEST_F(AimTest, StraightUpEndsAtTheLaunchersXUnderTheBoardWithNoWallPoint) {
     open(proto(kFourRows));
     ASSERT_TRUE(battle->drawDashed(S, S + Vec2(0, 300)));
-    EXPECT_TRUE(battle->bouncePoints.empty());
-    EXPECT_FLOAT_EQ(battle->firstHit.x, 320);
+    EXPECT_TRUE(battle->aim().bounces.empty());
+    EXPECT_FLOAT_EQ(battle->aim().end.x, 320);
     // The path runs into (3, 5); the cell it last passed is the first row below the board.
-    EXPECT_EQ(battle->aimedId, stage->grid[3][5]->id);
-    EXPECT_EQ(battle->targetRow, 4);
-    EXPECT_EQ(battle->targetRow, battle->rowCount());
-    EXPECT_EQ(battle->targetCol, 5);
+    EXPECT_EQ(battle->aim().aimedId, stage->grid[3][5]->id);
+    EXPECT_EQ(battle->target().row, 4);
+    EXPECT_EQ(battle->target().row, battle->rowCount());
+    EXPECT_EQ(battle->target().col, 5);
     EXPECT_FALSE(battle->dots().empty());
 }
 
 TEST_F(AimTest, StraightUpOnAnEmptyColumnEndsAtTheTop) {
     open(proto({{1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1}}));
     ASSERT_TRUE(battle->drawDashed(S, S + Vec2(0, 10)));
-    EXPECT_EQ(battle->aimedId, 0);
-    EXPECT_FLOAT_EQ(battle->firstHit.x, 320);
-    EXPECT_FLOAT_EQ(battle->firstHit.y, Battle::H - 28);
-    EXPECT_EQ(battle->targetRow, 0);
-    EXPECT_EQ(battle->targetCol, 5);
+    EXPECT_EQ(battle->aim().aimedId, 0);
+    EXPECT_FLOAT_EQ(battle->aim().end.x, 320);
+    EXPECT_FLOAT_EQ(battle->aim().end.y, Battle::H - 28);
+    EXPECT_EQ(battle->target().row, 0);
+    EXPECT_EQ(battle->target().col, 5);
 }
 
 TEST_F(AimTest, TheWallMustBeMetAbove150) {
@@ -65,17 +65,17 @@ TEST_F(AimTest, TheWallMustBeMetAbove150) {
         EXPECT_EQ(battle->dots().empty(), !c.accepted);
     }
     ASSERT_TRUE(battle->drawDashed(S, {588, 150.01f}));
-    ASSERT_FALSE(battle->bouncePoints.empty());
-    EXPECT_FLOAT_EQ(battle->bouncePoints[0].x, 588);
-    EXPECT_GT(battle->bouncePoints[0].y, 150);
+    ASSERT_FALSE(battle->aim().bounces.empty());
+    EXPECT_FLOAT_EQ(battle->aim().bounces[0].x, 588);
+    EXPECT_GT(battle->aim().bounces[0].y, 150);
 }
 
 TEST_F(AimTest, WithoutTheLineItemTheDotsStop30PastTheFirstWallPoint) {
     open(proto({{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}));
     // A shallow aim that crosses the layer several times before it reaches the board.
     ASSERT_TRUE(battle->drawDashed(S, S + Vec2(268, 90)));
-    ASSERT_GE(battle->bouncePoints.size(), 3u);
-    const Vec2 b = battle->bouncePoints[0];
+    ASSERT_GE(battle->aim().bounces.size(), 3u);
+    const Vec2 b = battle->aim().bounces[0];
     const float end = b.y + 30 * (b - S).normalized().y;
     EXPECT_FLOAT_EQ(battle->dashEndY, end);
     EXPECT_LE(topDot(), end);
@@ -83,8 +83,8 @@ TEST_F(AimTest, WithoutTheLineItemTheDotsStop30PastTheFirstWallPoint) {
 
     battle->longAim = true;
     ASSERT_TRUE(battle->drawDashed(S, S + Vec2(268, 90)));
-    EXPECT_FLOAT_EQ(battle->dashEndY, battle->firstHit.y);
-    EXPECT_GT(topDot(), battle->bouncePoints.back().y);
+    EXPECT_FLOAT_EQ(battle->dashEndY, battle->aim().end.y);
+    EXPECT_GT(topDot(), battle->aim().bounces.back().y);
     for (const auto& d : battle->dots()) {
         EXPECT_GE(d->getPositionX(), 28);
         EXPECT_LE(d->getPositionX(), 588);
@@ -99,7 +99,7 @@ TEST_F(AimTest, TheDotsFlowAndAreReusedFromThePool) {
     const Vec2 first = kept->getPosition();
     frame(3);
     // Two units a tick along the line, and a new dot behind it once it has left the launcher.
-    EXPECT_GT(kept->getPositionY(), first.y + 2 * battle->aimDir.y);
+    EXPECT_GT(kept->getPositionY(), first.y + 2 * battle->aim().dir.y);
     EXPECT_NEAR(kept->getPosition().distance(first), 6, 2.01);
     // Aiming elsewhere moves the dots instead of making new ones.
     kept = battle->dots().front().get();
@@ -132,9 +132,9 @@ TEST_F(AimTest, AStepLandingExactlyOnTheLeftMarginBouncesOffTheLeftWall) {
     // 120 degrees from the launcher: the unit steps from x = 296 reach x = 28 exactly on the first leg.
     open(proto(kFourRows));
     ASSERT_TRUE(battle->drawDashed(Battle::S, Vec2(19.9999695f, 615.615234f)));
-    ASSERT_FALSE(battle->bouncePoints.empty());
-    EXPECT_EQ(battle->bouncePoints[0].x, Battle::kWallMargin);
-    EXPECT_GT(battle->bouncePoints[0].y, Battle::kLowestWallHit);
+    ASSERT_FALSE(battle->aim().bounces.empty());
+    EXPECT_EQ(battle->aim().bounces[0].x, Battle::kWallMargin);
+    EXPECT_GT(battle->aim().bounces[0].y, Battle::kLowestWallHit);
     // Every leg of an accepted aim rises, so the path reaches the board after a few walls.
-    EXPECT_LE(battle->bouncePoints.size(), 16u);
+    EXPECT_LE(battle->aim().bounces.size(), 16u);
 }

@@ -19,12 +19,10 @@ protected:
     // Docks the loaded bubble at (1, 5) as a shot that reached it would.
     BLIB* dockShot() {
         BLIB* shot = battle->current;
-        battle->targetRow = 1;
-        battle->targetCol = 5;
         battle->busy = 1;
         battle->state = FLYING;
         stage->readyBlibs.pop_front();
-        battle->dock(shot);
+        battle->dock(shot, {1, 5});
         return shot;
     }
     static float burstScale(const BLIB* b) { return b->colorLayer->getScaleX(); }

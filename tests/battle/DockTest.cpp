@@ -8,10 +8,7 @@ namespace {
 class DockTest : public ::testing::Test, public BattleHarness {
 protected:
     void TearDown() override { close(); }
-    RC dockAt(blib::Node* touched, Vec2 p) {
-        battle->updateDockRc(touched, p);
-        return {battle->targetRow, battle->targetCol};
-    }
+    RC dockAt(blib::Node* touched, Vec2 p, RC from = {}) { return battle->dockCell(touched, p, from); }
 };
 const std::vector<uint32_t> kFullLong(11, 1);
 const std::vector<uint32_t> kFullShort(10, 2);
@@ -67,9 +64,7 @@ TEST_F(DockTest, ShortRowNeighboursAreTriedInTheirOwnOrder) {
 
 TEST_F(DockTest, WithNoFreeNeighbourTheTargetStays) {
     open(proto({kFullLong, kFullShort, kFullLong}));
-    battle->targetRow = 7;
-    battle->targetCol = 3;
-    EXPECT_EQ(dockAt(stage->grid[1][4], battle->cellCentre(1, 4) + Vec2(3, 3)), (RC{7, 3}));
+    EXPECT_EQ(dockAt(stage->grid[1][4], battle->cellCentre(1, 4) + Vec2(3, 3), {7, 3}), (RC{7, 3}));
 }
 
 TEST_F(DockTest, DockingPlacesTheShotInItsCellAndRefillsTheLauncher) {
@@ -81,12 +76,10 @@ TEST_F(DockTest, DockingPlacesTheShotInItsCellAndRefillsTheLauncher) {
     ASSERT_NE(shot, nullptr);
     ASSERT_FALSE(stage->waitBlibs.empty());
     BLIB* waiting = stage->waitBlibs.front();
-    battle->targetRow = 2;
-    battle->targetCol = 6;
     battle->busy = 1;
     battle->state = FLYING;
     stage->readyBlibs.pop_front();  // as the shot does when it fires
-    battle->dock(shot);
+    battle->dock(shot, {2, 6});
     EXPECT_EQ(stage->grid[2][6], shot);
     EXPECT_EQ(shot->getParent(), battle->gridNode());
     EXPECT_EQ(shot->getPosition(), getLPosByRC(2, 6, battle->gridNode(), LONG_FIRST));
@@ -111,12 +104,10 @@ TEST_F(DockTest, BubblesFreedByTheBlowUpStayReadableUntilTheDockIsDone) {
     BLIB* shot = battle->current;
     ASSERT_NE(shot, nullptr);
     const uint16_t hiddenId = stage->grid[0][1]->id;
-    battle->targetRow = 1;
-    battle->targetCol = 0;
     battle->busy = 1;
     battle->state = FLYING;
     stage->readyBlibs.pop_front();
-    battle->dock(shot);
+    battle->dock(shot, {1, 0});
     EXPECT_EQ(stage->grid[0][0], nullptr);
     EXPECT_EQ(stage->grid[0][1], nullptr);
     EXPECT_EQ(stage->getBlib(hiddenId), nullptr);

@@ -33,7 +33,7 @@ protected:
         BLIB* bubble = battle->current;
         touch(0, finger);
         EXPECT_EQ(battle->touchState, 0) << "the aim at " << finger.x << "," << finger.y << " was refused";
-        shot.aimed = {battle->targetRow, battle->targetCol};
+        shot.aimed = {battle->target().row, battle->target().col};
         touch(2, finger);
         shot.closest = std::numeric_limits<float>::max();
         for (; shot.frames < 600 && battle->state == FLYING; ++shot.frames) {
@@ -140,10 +140,10 @@ TEST_F(FlightTest, AWallShotFollowsItsWallLegsBeforeItsVelocityIsSet) {
     BLIB* bubble = battle->current;
     touch(0, {588, 190});
     std::vector<Vec2> path = {Battle::S};
-    path.insert(path.end(), battle->bouncePoints.begin(), battle->bouncePoints.end());
+    path.insert(path.end(), battle->aim().bounces.begin(), battle->aim().bounces.end());
     ASSERT_GE(path.size(), 3u);
-    const Vec2 lastLeg = (battle->firstHit - path.back()).normalized();
-    const RC aimed{battle->targetRow, battle->targetCol};
+    const Vec2 lastLeg = (battle->aim().end - path.back()).normalized();
+    const RC aimed{battle->target().row, battle->target().col};
     touch(2, {588, 190});
 
     auto distanceToLeg = [](Vec2 p, Vec2 a, Vec2 b) {

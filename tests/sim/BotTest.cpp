@@ -21,7 +21,7 @@ TEST_F(BotTest, TheGreedyBotAimsWhereTheShotMakesAGroupOfThree) {
     ASSERT_TRUE(bot);
     const blib::Vec2 aim = bot->chooseAim(*battle);
     ASSERT_TRUE(battle->drawDashed(Battle::S, aim));
-    const RC target{battle->targetRow, battle->targetCol};
+    const RC target{battle->target().row, battle->target().col};
     // The row-2 cells under the pair: (2, 8), (2, 9) and (2, 10) touch at least one of the two.
     EXPECT_EQ(target.row, 2);
     EXPECT_GE(target.col, 8);

@@ -45,7 +45,7 @@ public:
         int bestValue = -1000;
         for (float angle : candidateAngles()) {
             if (!battle.drawDashed(Battle::S, fingerAt(angle))) continue;
-            const int value = worth(*stage, battle, shot->value) - static_cast<int>(battle.bouncePoints.size());
+            const int value = worth(*stage, battle, shot->value) - static_cast<int>(battle.aim().bounces.size());
             if (value > bestValue) {
                 bestValue = value;
                 best.clear();
@@ -62,7 +62,7 @@ private:
         if (colour > 5) return 50;  // specials act wherever they land
         const auto type = static_cast<FirstRowType>(stage.proto.firstRowType);
         const uint32_t rows = static_cast<uint32_t>(stage.grid.size());
-        const RC start{battle.targetRow, battle.targetCol};
+        const RC start{battle.target().row, battle.target().col};
         std::set<std::pair<uint16_t, uint16_t>> seen{{start.row, start.col}};
         std::vector<RC> todo{start};
         int size = 1;

@@ -34,7 +34,6 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kFps = 60;
-constexpr uint8_t kFireball = 19;
 constexpr int kResultWait = 120 * kFps;  // from the level's end to its result page
 constexpr int kIdleWait = 30 * kFps;     // nothing to shoot, the level not ended
 constexpr int kBusyWait = 60 * kFps;     // the board busy without end
@@ -135,8 +134,8 @@ private:
         // The fireball burns its way through and docks nowhere; a shot whose aimed bubble fell while it flew
         // (the descent drops loose bubbles) docks where its flight ends, as the contact rule has it.
         const bool aimGone = m_aimedId != 0 && !battle.stage->getBlib(static_cast<uint16_t>(m_aimedId));
-        if (m_shotValue != kFireball && !aimGone && (battle.targetRow != m_aimRow || battle.targetCol != m_aimCol))
-            fail("the shot docked at " + cell(battle.targetRow, battle.targetCol) + ", its aim showed " +
+        if (m_shotValue != VALUE_FIREBALL && !aimGone && (battle.target().row != m_aimRow || battle.target().col != m_aimCol))
+            fail("the shot docked at " + cell(battle.target().row, battle.target().col) + ", its aim showed " +
                  cell(m_aimRow, m_aimCol));
     }
 
@@ -188,7 +187,7 @@ private:
         const Stage& s = *battle.stage;
         if (s.readyBlibs.size() > 2) return fail(std::to_string(s.readyBlibs.size()) + " bubbles at the launcher");
         const BLIB* loaded = battle.current;
-        if (!loaded || loaded->value < 1 || loaded->value > 5) return;
+        if (!loaded || !isColourValue(loaded->value)) return;
         // The descent goes on while the launcher reloads, and as it brings rows into the body window a bubble
         // hanging only from the old first row drops: the colour may leave after the refill chose it.
         if (s.proto.mode == MODE_DOWNING) return;
@@ -258,7 +257,7 @@ private:
         const uint8_t value = battle.current->value;
         touch(battle, 0, finger);
         touch(battle, 1, finger);
-        const uint16_t row = battle.targetRow, col = battle.targetCol;
+        const uint16_t row = battle.target().row, col = battle.target().col;
         const bool valid = battle.touchState == 0;
         touch(battle, 2, finger);
         if (!valid || battle.state != FLYING) {
@@ -271,7 +270,7 @@ private:
         m_aimRow = row;
         m_aimCol = col;
         m_shotValue = value;
-        m_aimedId = battle.aimedId;
+        m_aimedId = battle.aim().aimedId;
         ++m_report.shots;
     }
 

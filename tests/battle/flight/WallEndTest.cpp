@@ -25,13 +25,13 @@ TEST_F(WallEndTest, AShotWhoseAimEndsOnItsLastWallPointStillDocks) {
     h.touch(0, finger);
     h.touch(1, finger);
     ASSERT_EQ(battle->touchState, 0);
-    ASSERT_FALSE(battle->bouncePoints.empty());
-    ASSERT_LT(battle->firstHit.distance(battle->bouncePoints.back()), 1.0f) << "the aim no longer ends on a wall";
-    const uint16_t row = battle->targetRow, col = battle->targetCol;
+    ASSERT_FALSE(battle->aim().bounces.empty());
+    ASSERT_LT(battle->aim().end.distance(battle->aim().bounces.back()), 1.0f) << "the aim no longer ends on a wall";
+    const uint16_t row = battle->target().row, col = battle->target().col;
     h.touch(2, finger);
     ASSERT_EQ(battle->state, FLYING);
     for (int i = 0; i < 300 && battle->state == FLYING; ++i) h.frame();
     EXPECT_NE(battle->state, FLYING) << "the shot never docked";
-    EXPECT_EQ(battle->targetRow, row);
-    EXPECT_EQ(battle->targetCol, col);
+    EXPECT_EQ(battle->target().row, row);
+    EXPECT_EQ(battle->target().col, col);
 }

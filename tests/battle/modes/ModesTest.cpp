@@ -50,12 +50,10 @@ protected:
     // Docks the loaded bubble at (row, col) as a shot that reached that cell would.
     BLIB* dockShot(uint16_t row, uint16_t col) {
         BLIB* shot = battle->current;
-        battle->targetRow = row;
-        battle->targetCol = col;
         battle->busy = 1;
         battle->state = FLYING;
         stage->readyBlibs.pop_front();
-        battle->dock(shot);
+        battle->dock(shot, {row, col});
         return shot;
     }
 

@@ -1,0 +1,94 @@
+// The level's world in the game: the one file of the level that knows the screens and services.
+#include <string>
+
+#include "game/app/Audio.h"
+#include "game/app/GamesparkSDK.h"
+#include "game/battle/LevelWorld.h"
+#include "game/screens/Failure.h"
+#include "game/screens/Home.h"
+#include "game/screens/PagePause.h"
+#include "game/screens/PageStageEnter.h"
+#include "game/screens/PurchaseSingle.h"
+#include "game/screens/Win.h"
+#include "game/ui/PageTag.h"
+#include "game/ui/Pages.h"
+#include "host/TalkingData.h"
+
+namespace {
+constexpr int kLeaderboard = 10;
+
+// The home page's one-shot flags live on the registered page; without a map (a level started from the
+// command line) there is nobody to tell.
+Home* homePage() { return dynamic_cast<Home*>(Pages::getInstance()->getRegistered(PAGE_HOME)); }
+
+class GameLevelWorld final : public LevelWorld {
+public:
+    void cacheSound(const char* file) override {
+        if (Audio* audio = Audio::getInstance()) audio->cache(file);
+    }
+    void playSound(const char* file) override {
+        if (Audio* audio = Audio::getInstance()) audio->playSound(file);
+    }
+    void playMusic(const char* file) override {
+        if (Audio* audio = Audio::getInstance()) audio->playMusic(file, true);
+    }
+    void pauseMusic() override {
+        if (Audio* audio = Audio::getInstance()) audio->pauseMusic();
+    }
+
+    void missionBegun(unsigned stage) override { TDCCMission::onBegin(std::to_string(stage).c_str()); }
+    void missionEnded(unsigned stage, bool won) override {
+        const std::string id = std::to_string(stage);
+        if (won)
+            TDCCMission::onCompleted(id.c_str());
+        else
+            TDCCMission::onFailed(id.c_str(), nullptr);
+    }
+    void itemUsed(const char* item, unsigned stage) override {
+        TDCCItem::onUse(item, 1);
+        const EventParamMap params{{"item_name", item}, {"stage_id", std::to_string(stage)}};
+        TDCCTalkingDataGA::onEvent("use_item_entry", &params);
+    }
+
+    void openResult(bool won) override {
+        if (won)
+            Pages::getInstance()->open<Win>(PAGE_WIN);
+        else
+            Pages::getInstance()->open<Failure>(PAGE_FAILURE);
+    }
+    void openPause() override { Pages::getInstance()->open<PagePause>(PAGE_PAUSE); }
+    void openItemPurchase(int item, unsigned stage, bool isBomb) override {
+        PurchaseSingle* page = Pages::getInstance()->open<PurchaseSingle>(PAGE_PURCHASE_SINGLE);
+        if (!page) return;
+        page->updateWithId(static_cast<unsigned>(item));
+        if (isBomb) page->setStageId(stage);
+    }
+    bool entryItemSelection(std::vector<bool>& out) override {
+        if (!Pages::getInstance()->isRegistered(PAGE_STAGE_ENTER)) return false;
+        auto* entry = Pages::getInstance()->getPageByTag<PageStageEnter>(PAGE_STAGE_ENTER);
+        if (!entry) return false;
+        out = entry->getItemSelection();
+        return true;
+    }
+    void handPage(int tag, Battle& level) override {
+        blib::Layer* page = Pages::getInstance()->getRegistered(static_cast<PAGE_TAG>(tag));
+        if (auto* win = dynamic_cast<Win*>(page)) win->battle = &level;
+        if (auto* failure = dynamic_cast<Failure*>(page)) failure->battle = &level;
+        if (auto* pause = dynamic_cast<PagePause*>(page)) pause->battle = &level;
+    }
+
+    void markLifeReturned() override {
+        if (Home* home = homePage()) home->pendingLife = true;
+    }
+    void markNextStageOpened() override {
+        if (Home* home = homePage()) home->pendingNextStage = true;
+    }
+
+    void uploadScore(int total) override { GamesparkSDK::UploadScore(total, kLeaderboard); }
+};
+}  // namespace
+
+LevelWorld& LevelWorld::game() {
+    static GameLevelWorld world;
+    return world;
+}
