@@ -10,9 +10,10 @@
 #include "game/screens/PageStageEnter.h"
 #include "game/screens/PurchaseSingle.h"
 #include "game/screens/Win.h"
+#include "game/services/Analytics.h"
+#include "game/services/Sound.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
-#include "host/TalkingData.h"
 
 namespace {
 constexpr int kLeaderboard = 10;
@@ -26,9 +27,7 @@ public:
     void cacheSound(const char* file) override {
         if (Audio* audio = Audio::getInstance()) audio->cache(file);
     }
-    void playSound(const char* file) override {
-        if (Audio* audio = Audio::getInstance()) audio->playSound(file);
-    }
+    void playSound(const char* file) override { Sound::play(file); }
     void playMusic(const char* file) override {
         if (Audio* audio = Audio::getInstance()) audio->playMusic(file, true);
     }
@@ -36,18 +35,16 @@ public:
         if (Audio* audio = Audio::getInstance()) audio->pauseMusic();
     }
 
-    void missionBegun(unsigned stage) override { TDCCMission::onBegin(std::to_string(stage).c_str()); }
+    void missionBegun(unsigned stage) override { Analytics::levelBegun(stage); }
     void missionEnded(unsigned stage, bool won) override {
-        const std::string id = std::to_string(stage);
         if (won)
-            TDCCMission::onCompleted(id.c_str());
+            Analytics::levelWon(stage);
         else
-            TDCCMission::onFailed(id.c_str(), nullptr);
+            Analytics::levelLost(stage);
     }
     void itemUsed(const char* item, unsigned stage) override {
-        TDCCItem::onUse(item, 1);
-        const EventParamMap params{{"item_name", item}, {"stage_id", std::to_string(stage)}};
-        TDCCTalkingDataGA::onEvent("use_item_entry", &params);
+        Analytics::itemUsed(item);
+        Analytics::itemUsedInLevel(item, static_cast<int>(stage));
     }
 
     void openResult(bool won) override {
