@@ -17,6 +17,10 @@ namespace {
 Director* s_director = nullptr;
 // A windowed frame that took longer than this (a stall, a debugger) is counted as this long.
 constexpr double kMaxRealDelta = 0.1;
+// For this long after a touch or a key, every change is shown at once, ambient or not.
+constexpr double kInputGrace = 0.5;
+// Sums of frame times are not exact: an interval reached within this is reached.
+constexpr double kTimeSlack = 1e-4;
 }  // namespace
 
 Director* Director::getInstance() {
@@ -186,27 +190,47 @@ void Director::drawFrame(double dt) {
     m_gameTime += dt;
     applyPendingScene();
     m_scheduler->update(static_cast<float>(dt));
-    if (!m_drawOnDemand && sceneChanged()) drawScene();
+    if (!m_drawOnDemand) drawChangedScene();
     AutoreleasePool::current().clear();
     ++m_totalFrames;
 }
 
-bool Director::sceneChanged() {
-    Renderer* r = getRenderer();
-    if (!r || !r->keepsUnchangedFrames()) return true;
-    r->beginProbe();
+void Director::recordScene(Renderer* r) {
+    r->beginFrame();
     if (m_runningScene) m_runningScene->visit(r, AffineTransform::identity(), false);
     if (m_notificationNode) m_notificationNode->visit(r, AffineTransform::identity(), false);
-    return r->endProbe();
+    r->endFrame();
+}
+
+void Director::drawChangedScene() {
+    Renderer* r = getRenderer();
+    if (!r) return;
+    recordScene(r);
+    if (!r->keepsUnchangedFrames()) return;
+    const uint64_t input = m_eventDispatcher->getInputCount();
+    if (input != m_inputSeen) {
+        m_inputSeen = input;
+        m_lastInput = m_gameTime;
+    }
+    switch (r->recordedChange()) {
+        case FrameChange::None: return;
+        case FrameChange::Ambient:
+            // Only decoration moved: it waits for the ambient rate, unless the player is at it.
+            if (m_gameTime - m_lastShown < m_ambientInterval - kTimeSlack && m_gameTime - m_lastInput > kInputGrace)
+                return;
+            break;
+        case FrameChange::Some: break;
+    }
+    r->showRecordedFrame();
+    m_lastShown = m_gameTime;
 }
 
 bool Director::drawScene() {
     Renderer* r = getRenderer();
     if (!r) return false;
-    r->beginFrame();
-    if (m_runningScene) m_runningScene->visit(r, AffineTransform::identity(), false);
-    if (m_notificationNode) m_notificationNode->visit(r, AffineTransform::identity(), false);
-    r->endFrame();
+    recordScene(r);
+    r->showRecordedFrame();
+    m_lastShown = m_gameTime;
     return true;
 }
 

@@ -3,21 +3,34 @@
 
 namespace blib {
 
+// How a frame just recorded differs from the picture on screen.
+enum class FrameChange {
+    None,     // the same picture
+    Ambient,  // only ambient decoration moved (clouds, idle loops): it may wait for a later frame
+    Some,     // anything else: it should be shown now
+};
+
 // What the frame loop needs of a drawing back end (engine/render implements it over SDL2). Nodes that
 // draw talk to the concrete renderer of their module; the core only frames the work.
 class Renderer {
 public:
     virtual ~Renderer() = default;
+    // Everything drawn between beginFrame() and endFrame() makes up one frame. A renderer that does not
+    // keep its picture draws it in endFrame().
     virtual void beginFrame() = 0;
     virtual void endFrame() = 0;
 
-    // A renderer whose last picture stays on screen can first be walked through a frame with nothing
-    // drawn, to learn whether the frame would differ from the last one drawn; an unchanged frame is then
-    // not drawn at all.
+    // A renderer whose last picture stays on screen only records the frame in endFrame(); the frame loop
+    // then asks how it differs from what is shown and either shows it (drawing only what changed) or
+    // lets it go, the picture on screen staying as it is.
     virtual bool keepsUnchangedFrames() const { return false; }
-    virtual void beginProbe() {}
-    // True when the frame walked since beginProbe() differs from the last one drawn (or nothing was).
-    virtual bool endProbe() { return true; }
+    virtual FrameChange recordedChange() const { return FrameChange::Some; }
+    virtual void showRecordedFrame() {}
+
+    // What is drawn between these (nested) is ambient decoration, which the frame loop may show at a
+    // lower rate while nothing else changes.
+    virtual void beginAmbient() {}
+    virtual void endAmbient() {}
 };
 
 // Bits per channel the game asks of the drawing surface before it is made.
