@@ -235,8 +235,10 @@ bool Director::drawScene() {
 }
 
 void Director::run(uint64_t maxFrames) {
-    using Steady = std::chrono::steady_clock;
-    auto last = Steady::now();
+    // A window on the real clock gets the time that passed; on the virtual clock, as headless, frames
+    // of one interval each (the clock moves only as frames advance it).
+    auto realTime = [this] { return !isHeadless() && Clock::mode() == Clock::Mode::Real; };
+    double last = Clock::uptime();
     while (!m_ending) {
         if (m_view && !m_view->pollEvents()) break;
         if (m_beforeFrame) m_beforeFrame();
@@ -244,21 +246,21 @@ void Director::run(uint64_t maxFrames) {
         if (!m_animating) {
             // In the background: keep listening for the way back, without drawing or burning CPU.
             if (!isHeadless()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            last = Steady::now();
+            last = Clock::uptime();
             continue;
         }
         double dt = m_animationInterval;
-        if (!isHeadless()) {
-            auto now = Steady::now();
-            dt = std::min(kMaxRealDelta, std::chrono::duration<double>(now - last).count());
+        if (realTime()) {
+            const double now = Clock::uptime();
+            dt = std::min(kMaxRealDelta, now - last);
             last = now;
         }
         drawFrame(dt);
         if (m_view) m_view->present();
         if (maxFrames && m_totalFrames >= maxFrames) break;
-        if (!isHeadless()) {
-            // Without vsync the frame would spin: wait out the rest of the interval.
-            auto busy = std::chrono::duration<double>(Steady::now() - last).count();
+        if (realTime()) {
+            // Without vsync, or with a frame left undrawn, the loop would spin: wait out the interval.
+            const double busy = Clock::uptime() - last;
             if (busy < m_animationInterval)
                 std::this_thread::sleep_for(std::chrono::duration<double>(m_animationInterval - busy));
         }
