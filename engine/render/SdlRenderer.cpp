@@ -138,8 +138,6 @@ SdlRenderer::~SdlRenderer() {
     if (m_frame) SDL_DestroyTexture(m_frame);
 }
 
-SdlRenderer* SdlRenderer::from(Renderer* r) { return dynamic_cast<SdlRenderer*>(r); }
-
 void SdlRenderer::setDesignResolution(Size design) {
     if (design.width <= 0 || design.height <= 0) return;
     m_design = design;
@@ -422,18 +420,6 @@ void SdlRenderer::drawTriangles(Texture2D* texture, bool grey, BlendMode blend, 
     }
     for (int i = 0; i < indexCount; ++i) h.add(static_cast<uint64_t>(static_cast<uint32_t>(indices[i])));
     record(h.value, box);
-}
-
-void SdlRenderer::drawQuad(Texture2D* texture, bool grey, BlendMode blend, const Vec2 corners[4], const Vec2 uvs[4],
-                           Color4B color) {
-    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
-    Vertex v[4];
-    for (int i = 0; i < 4; ++i) v[i] = Vertex{corners[i], color, uvs ? uvs[i] : Vec2()};
-    drawTriangles(texture, grey, blend, v, 4, kQuad, 6);
-}
-
-void SdlRenderer::fillQuad(const Vec2 corners[4], Color4B color) {
-    drawQuad(nullptr, false, BlendMode::Normal, corners, nullptr, color);
 }
 
 void SdlRenderer::setClip(bool clipped, const SDL_Rect& rect) {

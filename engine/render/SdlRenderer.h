@@ -8,7 +8,7 @@
 
 #include "engine/core/Renderer.h"
 #include "engine/core/Types.h"
-#include "engine/render/BlendMode.h"
+#include "engine/core/BlendMode.h"
 
 namespace blib {
 
@@ -21,20 +21,11 @@ class Texture2D;
 // frame redraws only the rectangles where it differs from the picture before.
 class SdlRenderer final : public Renderer {
 public:
-    struct Vertex {
-        Vec2 pos;      // design units
-        Color4B color;
-        Vec2 uv;       // 0..1
-    };
-
     // `renderer` stays owned by the caller (the view) and must outlive this object.
     SdlRenderer(SDL_Renderer* renderer, int frameWidth, int frameHeight);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
-
-    // The SDL renderer behind `r`, or null when `r` is not one of ours (or null).
-    static SdlRenderer* from(Renderer* r);
 
     void beginFrame() override;
     void endFrame() override;
@@ -69,27 +60,16 @@ public:
     Vec2 pixelToDesign(Vec2 px) const;
     void setClearColor(Color4B c) { m_clear = c; }
 
-    // Triangles in design units; `indices` index `vertices`. A null texture fills with the vertex colours.
     void drawTriangles(Texture2D* texture, bool grey, BlendMode blend, const Vertex* vertices, int vertexCount,
-                       const int* indices, int indexCount);
-    // Corners in the order bottom-left, bottom-right, top-right, top-left.
-    void drawQuad(Texture2D* texture, bool grey, BlendMode blend, const Vec2 corners[4], const Vec2 uvs[4],
-                  Color4B color);
-    void fillQuad(const Vec2 corners[4], Color4B color);
-
-    // Scissor: an axis-aligned world rectangle (design units), intersected with the one in force.
-    void pushClipRect(const Rect& world);
-    void popClipRect();
-
-    // Offscreen layers for masks. pushLayer() redirects drawing into a fresh transparent frame-sized
-    // layer; maskTopLayer() multiplies the layer below the top by the top layer's alpha (or its inverse)
-    // and drops the top; popLayer() composites the top layer onto what is below. Each step touches only
-    // the scissor in force, so a mask under a scissor costs its own area, not the frame's. False from
-    // pushLayer() when the back end cannot blend layers (then nothing was pushed).
-    bool canUseLayers() const { return m_layersSupported; }
-    bool pushLayer();
-    void maskTopLayer(bool inverted);
-    void popLayer();
+                       const int* indices, int indexCount) override;
+    void pushClipRect(const Rect& world) override;
+    void popClipRect() override;
+    // Layers are frame-sized; each step touches only the scissor in force, so a mask under a scissor costs
+    // its own area, not the frame's.
+    bool canUseLayers() const override { return m_layersSupported; }
+    bool pushLayer() override;
+    void maskTopLayer(bool inverted) override;
+    void popLayer() override;
 
     // The last finished frame as RGBA bytes (top row first); false when it cannot be read.
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/RecordingRenderer.h"
 #include "engine/core/Scene.h"
 #include "tests/core/CoreFixture.h"
 
@@ -183,10 +184,14 @@ TEST_F(DirectorTest, AChangeAskedForWhileTheQueueIsAppliedWaitsForTheNextFrame) 
 namespace {
 // Counts what the frame loop asks of a drawing back end; `change` says how each recorded frame differs
 // from the one shown. `drawn` counts the frames shown.
-class CountingRenderer final : public Renderer {
+class CountingRenderer final : public RecordingRenderer {
 public:
-    void beginFrame() override { ++recorded; }
+    void beginFrame() override {
+        RecordingRenderer::beginFrame();
+        ++recorded;
+    }
     void endFrame() override {
+        RecordingRenderer::endFrame();
         if (!keeps) ++drawn;
     }
     bool keepsUnchangedFrames() const override { return keeps; }
