@@ -232,7 +232,8 @@ void SdlRenderer::compareWithShown() {
         return;
     }
     m_change = ambientOnly ? FrameChange::Ambient : FrameChange::Some;
-    if (!worthPartialRedraw(m_dirty, m_width, m_height)) m_dirty.clear();
+    // Without a frame texture the frame is drawn on the window's back buffer, which a swap leaves undefined.
+    if (!m_frame || !worthPartialRedraw(m_dirty, m_width, m_height)) m_dirty.clear();
 }
 
 void SdlRenderer::showRecordedFrame() {
