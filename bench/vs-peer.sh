@@ -31,10 +31,12 @@ if ((${#need[@]})); then
         -o DPkg::Lock::Timeout=300 "${need[@]}" >/dev/null
 fi
 for b in "$BUILD" ${BASE:+"$BASE"}; do
-    for f in blib blib-sim bench/board/bench_board; do
+    for f in blib blib-sim; do
         [[ -x $b/$f ]] || { echo "vs-peer: $b/$f is missing: build the tree first" >&2; exit 2; }
     done
 done
+# A baseline without benchmarks (a player's build) gets no clear-search figure.
+[[ -x $BUILD/bench/board/bench_board ]] || { echo "vs-peer: $BUILD/bench/board/bench_board is missing" >&2; exit 2; }
 
 WORK=$(mktemp -d)
 XPID=
@@ -153,6 +155,7 @@ bot() {
 }
 
 clear_search() {
+    [[ -x $1/bench/board/bench_board ]] || return 0
     "$1/bench/board/bench_board" --benchmark_filter='BM_ClearSearch/colours:1' 2>/dev/null |
         awk '/_median/ {print $4}'
 }
@@ -170,6 +173,8 @@ blib_run() {
         --data-dir "$WORK/data-level-$t-$run" --level 1 --script "$AIMING")
     add "cpu_level_$t" "$(cut -d' ' -f1 <<<"$r")"; add "pss_level_$t" "$(cut -d' ' -f2 <<<"$r")"
     add "hwm_level_$t" "$(cut -d' ' -f3 <<<"$r")"
+    r=$(idle "blib-big-$t" "$bin/blib" --window 1080x1920 --data-dir "$WORK/data-big-$t-$run")
+    add "cpu_big_$t" "$(cut -d' ' -f1 <<<"$r")"
     add "launch_$t" "$(launch "blib-launch-$t" "$bin/blib" --window 540x960 --data-dir "$WORK/data-launch-$t-$run")"
     r=$(frames "$bin" 1080x1920 400 580)  # past the logo: the start page
     add "big_wall_$t" "$(cut -d' ' -f1 <<<"$r")"; add "big_cpu_$t" "$(cut -d' ' -f2 <<<"$r")"
@@ -228,6 +233,7 @@ else
 fi
 row "idle CPU on the start screen, % of a core (all threads)" cpu_start cpu_start_fb
 row "idle CPU in a level, aiming, % of a core" cpu_level cpu_level_fb
+row "idle CPU on the start screen in a 1080x1920 window, % of a core" cpu_big
 row "start page at 1080x1920, headless, every frame drawn: fps" big_fps
 row "start page at 1080x1920, headless: wall ms a frame" big_wall
 row "start page at 1080x1920, headless: CPU ms a frame" big_cpu

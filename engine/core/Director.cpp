@@ -17,6 +17,10 @@ namespace {
 Director* s_director = nullptr;
 // A windowed frame that took longer than this (a stall, a debugger) is counted as this long.
 constexpr double kMaxRealDelta = 0.1;
+// For this long after a touch or a key, every change is shown at once, ambient or not.
+constexpr double kInputGrace = 0.5;
+// Sums of frame times are not exact: an interval reached within this is reached.
+constexpr double kTimeSlack = 1e-4;
 }  // namespace
 
 Director* Director::getInstance() {
@@ -188,33 +192,55 @@ void Director::drawFrame(double dt) {
     m_gameTime += dt;
     applyPendingScene();
     m_scheduler->update(static_cast<float>(dt));
-    if (!m_drawOnDemand && sceneChanged()) drawScene();
+    if (!m_drawOnDemand) drawChangedScene();
     AutoreleasePool::current().clear();
     ++m_totalFrames;
 }
 
-bool Director::sceneChanged() {
-    Renderer* r = getRenderer();
-    if (!r || !r->keepsUnchangedFrames()) return true;
-    r->beginProbe();
+void Director::recordScene(Renderer* r) {
+    r->beginFrame();
     if (m_runningScene) m_runningScene->visit(r, AffineTransform::identity(), false);
     if (m_notificationNode) m_notificationNode->visit(r, AffineTransform::identity(), false);
-    return r->endProbe();
+    r->endFrame();
+}
+
+void Director::drawChangedScene() {
+    Renderer* r = getRenderer();
+    if (!r) return;
+    recordScene(r);
+    if (!r->keepsUnchangedFrames()) return;
+    const uint64_t input = m_eventDispatcher->getInputCount();
+    if (input != m_inputSeen) {
+        m_inputSeen = input;
+        m_lastInput = m_gameTime;
+    }
+    switch (r->recordedChange()) {
+        case FrameChange::None: return;
+        case FrameChange::Ambient:
+            // Only decoration moved: it waits for the ambient rate, unless the player is at it.
+            if (m_gameTime - m_lastShown < m_ambientInterval - kTimeSlack && m_gameTime - m_lastInput > kInputGrace)
+                return;
+            break;
+        case FrameChange::Some: break;
+    }
+    r->showRecordedFrame();
+    m_lastShown = m_gameTime;
 }
 
 bool Director::drawScene() {
     Renderer* r = getRenderer();
     if (!r) return false;
-    r->beginFrame();
-    if (m_runningScene) m_runningScene->visit(r, AffineTransform::identity(), false);
-    if (m_notificationNode) m_notificationNode->visit(r, AffineTransform::identity(), false);
-    r->endFrame();
+    recordScene(r);
+    r->showRecordedFrame();
+    m_lastShown = m_gameTime;
     return true;
 }
 
 void Director::run(uint64_t maxFrames) {
-    using Steady = std::chrono::steady_clock;
-    auto last = Steady::now();
+    // A window on the real clock gets the time that passed; on the virtual clock, as headless, frames
+    // of one interval each (the clock moves only as frames advance it).
+    auto realTime = [this] { return !isHeadless() && Clock::mode() == Clock::Mode::Real; };
+    double last = Clock::uptime();
     while (!m_ending) {
         if (m_view && !m_view->pollEvents()) break;
         if (m_beforeFrame) m_beforeFrame();
@@ -222,21 +248,21 @@ void Director::run(uint64_t maxFrames) {
         if (!m_animating) {
             // In the background: keep listening for the way back, without drawing or burning CPU.
             if (!isHeadless()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            last = Steady::now();
+            last = Clock::uptime();
             continue;
         }
         double dt = m_animationInterval;
-        if (!isHeadless()) {
-            auto now = Steady::now();
-            dt = std::min(kMaxRealDelta, std::chrono::duration<double>(now - last).count());
+        if (realTime()) {
+            const double now = Clock::uptime();
+            dt = std::min(kMaxRealDelta, now - last);
             last = now;
         }
         drawFrame(dt);
         if (m_view) m_view->present();
         if (maxFrames && m_totalFrames >= maxFrames) break;
-        if (!isHeadless()) {
-            // Without vsync the frame would spin: wait out the rest of the interval.
-            auto busy = std::chrono::duration<double>(Steady::now() - last).count();
+        if (realTime()) {
+            // Without vsync, or with a frame left undrawn, the loop would spin: wait out the interval.
+            const double busy = Clock::uptime() - last;
             if (busy < m_animationInterval)
                 std::this_thread::sleep_for(std::chrono::duration<double>(m_animationInterval - busy));
         }

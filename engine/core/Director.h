@@ -88,6 +88,11 @@ public:
         m_drawLastFrame = drawLastFrame;
     }
     bool isDrawOnDemand() const { return m_drawOnDemand; }
+    // On a renderer that keeps its picture, a frame in which only ambient decoration moved is shown at
+    // most once per this many seconds (1/20 by default), unless a touch or a key came in the last half
+    // second; any other change is shown at once. 0 shows every frame.
+    void setAmbientInterval(double seconds) { m_ambientInterval = seconds; }
+    double getAmbientInterval() const { return m_ambientInterval; }
     // False when there is no renderer to draw with.
     bool drawScene();
     // Runs frames until end() (or the view closes); `maxFrames` 0 means no limit.
@@ -121,7 +126,8 @@ private:
         Scene* scene;  // retained while queued; null for a pop
     };
     void queueChange(SceneOp op, Scene* scene);
-    bool sceneChanged();
+    void recordScene(Renderer* r);
+    void drawChangedScene();
     void applyPendingScene();
 
     std::unique_ptr<Scheduler> m_scheduler;
@@ -149,6 +155,9 @@ private:
     bool m_animating = true;
     bool m_purged = false;
     bool m_drawOnDemand = false, m_drawLastFrame = false;
+    double m_ambientInterval = 1.0 / 20.0;
+    double m_lastShown = -1e9, m_lastInput = -1e9;  // game seconds
+    uint64_t m_inputSeen = 0;
     uint64_t m_totalFrames = 0;
     double m_gameTime = 0;
     double m_lastDelta = 0;

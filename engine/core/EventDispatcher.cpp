@@ -151,6 +151,7 @@ void EventDispatcher::setEnabled(bool on) {
 }
 
 void EventDispatcher::dispatchTouchBegan(int id, Vec2 location) {
+    ++m_inputCount;
     if (!m_enabled) return;
     if (m_touches.count(id)) dispatchTouchCancelled(id);
     Touch* touch = new Touch(id, location);
@@ -174,6 +175,7 @@ void EventDispatcher::dispatchTouchBegan(int id, Vec2 location) {
 }
 
 void EventDispatcher::dispatchTouchMoved(int id, Vec2 location) {
+    ++m_inputCount;
     if (!m_enabled) return;
     auto it = m_touches.find(id);
     if (it == m_touches.end()) return;
@@ -187,6 +189,7 @@ void EventDispatcher::dispatchTouchMoved(int id, Vec2 location) {
 }
 
 void EventDispatcher::dispatchTouchEnded(int id, Vec2 location) {
+    ++m_inputCount;
     if (!m_enabled) return;
     endTouch(id, location, false);
 }
@@ -223,6 +226,7 @@ void EventDispatcher::endTouch(int id, Vec2 location, bool cancelled) {
 }
 
 void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
+    ++m_inputCount;
     if (!m_enabled) return;
     EventKeyboard event(key, pressed);
     ++m_dispatching;

@@ -45,6 +45,8 @@ public:
     void dispatchTouchCancelled(int id);
     void dispatchKey(KeyCode key, bool pressed);
     void dispatchCustomEvent(const std::string& name, void* data = nullptr);
+    // Touches and keys dispatched so far (heard or not): the frame loop's sign that the player is there.
+    uint64_t getInputCount() const { return m_inputCount; }
 
     // The roots whose trees give scene-graph order, bottom first (the running scene, the notification node).
     void setSceneGraphRoots(std::function<std::vector<Node*>()> roots) { m_roots = std::move(roots); }
@@ -61,6 +63,7 @@ private:
     unsigned long m_order = 0;
     int m_dispatching = 0;
     bool m_enabled = true;
+    uint64_t m_inputCount = 0;
 
     void add(EventListener* l);
     std::vector<EventListener*> ordered(EventListener::Type type) const;

@@ -8,6 +8,7 @@
 #include "engine/core/Action.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
+#include "engine/core/Renderer.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scene.h"
 
@@ -406,11 +407,13 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, boo
     if (!m_visible) return;
     sortAllChildren();
     const AffineTransform world = parentTransform * getNodeToParentTransform();
+    if (m_ambient && renderer) renderer->beginAmbient();
     size_t i = 0;
     for (; i < m_children.size() && m_children[i]->m_localZOrder < 0; ++i)
         m_children[i]->visit(renderer, world, parentDirty);
     if (renderer) draw(renderer, world);
     for (; i < m_children.size(); ++i) m_children[i]->visit(renderer, world, parentDirty);
+    if (m_ambient && renderer) renderer->endAmbient();
 }
 
 void Node::walkInDrawOrder(const std::function<void(Node*)>& fn, bool includeInvisible) {

@@ -170,6 +170,10 @@ public:
     // draw() paints the node itself with its world transform. A node without a renderer draws nothing.
     virtual void visit(Renderer* renderer, const AffineTransform& parentTransform, bool parentDirty);
     virtual void draw(Renderer* /*renderer*/, const AffineTransform& /*world*/) {}
+    // Ambient decoration (drifting clouds, idle loops, a pulsing button): while nothing else on the screen
+    // changes, a window shows this subtree's motion at a lower rate. Its changes are still all drawn.
+    void setAmbient(bool on) { m_ambient = on; }
+    bool isAmbient() const { return m_ambient; }
     // Walks the tree in drawing order, calling fn(node) for every node (no drawing). Touch priority uses
     // it with invisible nodes included: as on the phone engine, hiding a node does not stop its listeners.
     void walkInDrawOrder(const std::function<void(Node*)>& fn, bool includeInvisible = false);
@@ -202,6 +206,7 @@ protected:
     Ref* m_userObject = nullptr;
 
     bool m_visible = true;
+    bool m_ambient = false;
     uint8_t m_realOpacity = 255, m_displayedOpacity = 255;
     Color3B m_realColor, m_displayedColor;
     bool m_cascadeOpacity = false, m_cascadeColor = false;

@@ -1,23 +1,76 @@
 #pragma once
+#include "engine/core/BlendMode.h"
 #include "engine/core/Types.h"
 
 namespace blib {
 
-// What the frame loop needs of a drawing back end (engine/render implements it over SDL2). Nodes that
-// draw talk to the concrete renderer of their module; the core only frames the work.
+class Texture2D;
+
+// How a frame just recorded differs from the picture on screen.
+enum class FrameChange {
+    None,     // the same picture
+    Ambient,  // only ambient decoration moved (clouds, idle loops): it may wait for a later frame
+    Some,     // anything else: it should be shown now
+};
+
+// The drawing back end the frame loop and the nodes draw through. engine/render implements it over SDL2
+// (SdlRenderer); RecordingRenderer keeps the calls for tests. Geometry is in design units, origin
+// bottom-left; the back end maps it to pixels. Textures are engine/render's pictures, which the core only
+// hands on (it never looks inside one).
 class Renderer {
 public:
+    struct Vertex {
+        Vec2 pos;  // design units
+        Color4B color;
+        Vec2 uv;  // 0..1
+    };
+
     virtual ~Renderer() = default;
+    // Everything drawn between beginFrame() and endFrame() makes up one frame. A renderer that does not
+    // keep its picture draws it in endFrame().
     virtual void beginFrame() = 0;
     virtual void endFrame() = 0;
 
-    // A renderer whose last picture stays on screen can first be walked through a frame with nothing
-    // drawn, to learn whether the frame would differ from the last one drawn; an unchanged frame is then
-    // not drawn at all.
+    // Triangles; `indices` index `vertices`. A null texture fills with the vertex colours; `grey` draws
+    // the texture's luminance instead of its colours.
+    virtual void drawTriangles(Texture2D* texture, bool grey, BlendMode blend, const Vertex* vertices,
+                               int vertexCount, const int* indices, int indexCount) = 0;
+    // Corners in the order bottom-left, bottom-right, top-right, top-left; null `uvs` for a fill.
+    void drawQuad(Texture2D* texture, bool grey, BlendMode blend, const Vec2 corners[4], const Vec2 uvs[4],
+                  Color4B color) {
+        static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+        Vertex v[4];
+        for (int i = 0; i < 4; ++i) v[i] = Vertex{corners[i], color, uvs ? uvs[i] : Vec2()};
+        drawTriangles(texture, grey, blend, v, 4, kQuad, 6);
+    }
+    void fillQuad(const Vec2 corners[4], Color4B color) {
+        drawQuad(nullptr, false, BlendMode::Normal, corners, nullptr, color);
+    }
+
+    // Scissor: an axis-aligned world rectangle (design units), intersected with the one in force.
+    virtual void pushClipRect(const Rect& world) = 0;
+    virtual void popClipRect() = 0;
+
+    // Offscreen layers for masks. pushLayer() sends drawing into a fresh transparent layer;
+    // maskTopLayer() multiplies the layer below the top by the top layer's alpha (or its inverse) and
+    // drops the top; popLayer() composites the top layer onto what is below. False from pushLayer() when
+    // the back end cannot blend layers (then nothing was pushed).
+    virtual bool canUseLayers() const { return false; }
+    virtual bool pushLayer() { return false; }
+    virtual void maskTopLayer(bool /*inverted*/) {}
+    virtual void popLayer() {}
+
+    // A renderer whose last picture stays on screen only records the frame in endFrame(); the frame loop
+    // then asks how it differs from what is shown and either shows it (drawing only what changed) or
+    // lets it go, the picture on screen staying as it is.
     virtual bool keepsUnchangedFrames() const { return false; }
-    virtual void beginProbe() {}
-    // True when the frame walked since beginProbe() differs from the last one drawn (or nothing was).
-    virtual bool endProbe() { return true; }
+    virtual FrameChange recordedChange() const { return FrameChange::Some; }
+    virtual void showRecordedFrame() {}
+
+    // What is drawn between these (nested) is ambient decoration, which the frame loop may show at a
+    // lower rate while nothing else changes.
+    virtual void beginAmbient() {}
+    virtual void endAmbient() {}
 };
 
 // Bits per channel the game asks of the drawing surface before it is made.

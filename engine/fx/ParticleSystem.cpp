@@ -10,7 +10,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Random.h"
 #include "engine/render/Plist.h"
-#include "engine/render/SdlRenderer.h"
+#include "engine/core/Renderer.h"
 #include "engine/render/TextureCache.h"
 
 namespace blib {
@@ -239,13 +239,13 @@ void ParticleSystem::update(float dt) {
 }
 
 void ParticleSystem::draw(Renderer* renderer, const AffineTransform& world) {
-    SdlRenderer* r = SdlRenderer::from(renderer);
+    Renderer* r = renderer;
     if (!r || m_particles.empty() || !m_texture || m_displayedOpacity == 0) return;
     // Particles in world space keep the emitter's current scale and rotation (the linear part).
     AffineTransform linear = world;
     linear.tx = linear.ty = 0;
     AffineTransform parentWorld = world * getNodeToParentTransform().inverse();
-    std::vector<SdlRenderer::Vertex> v;
+    std::vector<Renderer::Vertex> v;
     std::vector<int> idx;
     v.reserve(m_particles.size() * 4);
     idx.reserve(m_particles.size() * 6);

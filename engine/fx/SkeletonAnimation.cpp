@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/render/SdlRenderer.h"
+#include "engine/core/Renderer.h"
 
 namespace blib {
 namespace {
@@ -238,7 +238,7 @@ Vec2 SkeletonAnimation::getBonePosition(const std::string& bone) const {
 }
 
 void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& world) {
-    SdlRenderer* r = SdlRenderer::from(renderer);
+    Renderer* r = renderer;
     if (!r || m_displayedOpacity == 0) return;
     const auto& slots = m_data->getSlots();
     static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
@@ -262,7 +262,7 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& world) {
         Vec2 uv[4];
         region->texCoords(Rect(Vec2(), trimmed.size), uv);
         const Vec2 p[4] = {t.apply({x0, y0}), t.apply({x1, y0}), t.apply({x1, y1}), t.apply({x0, y1})};
-        SdlRenderer::Vertex v[4];
+        Renderer::Vertex v[4];
         for (int k = 0; k < 4; ++k) v[k] = {p[k], color, uv[k]};
         const BlendMode blend = slots[i].blend == BlendMode::Additive ? BlendMode::Additive : m_blend;
         r->drawTriangles(region->getTexture(), m_greyed, blend, v, 4, kQuad, 6);

@@ -6,7 +6,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
 #include "engine/fx/SkeletonAtlas.h"
-#include "engine/render/BlendMode.h"
+#include "engine/core/BlendMode.h"
 
 namespace blib {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/render/SdlRenderer.h"
+#include "engine/core/Renderer.h"
 
 namespace blib {
 namespace {
@@ -67,7 +67,7 @@ void ClippingNode::onExit() {
 
 void ClippingNode::visit(Renderer* renderer, const AffineTransform& parentTransform, bool parentDirty) {
     if (!m_visible) return;
-    SdlRenderer* r = SdlRenderer::from(renderer);
+    Renderer* r = renderer;
     if (!r || !m_stencil) {
         // No stencil: nothing shows through (an inverted clip shows everything).
         if (!m_stencil && m_inverted) Node::visit(renderer, parentTransform, parentDirty);

@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "engine/platform/FileUtils.h"
-#include "engine/render/SdlRenderer.h"
+#include "engine/core/Renderer.h"
 
 namespace blib {
 namespace {
@@ -125,7 +125,7 @@ void Label::render() {
 }
 
 void Label::draw(Renderer* renderer, const AffineTransform& world) {
-    SdlRenderer* r = SdlRenderer::from(renderer);
+    Renderer* r = renderer;
     if (!r || !m_texture || m_displayedOpacity == 0) return;
     const float w = m_contentSize.width, h = m_contentSize.height;
     const Vec2 corners[4] = {world.apply({0, 0}), world.apply({w, 0}), world.apply({w, h}), world.apply({0, h})};

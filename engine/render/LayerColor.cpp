@@ -1,7 +1,7 @@
 #include "engine/render/LayerColor.h"
 
 #include "engine/core/Director.h"
-#include "engine/render/SdlRenderer.h"
+#include "engine/core/Renderer.h"
 
 namespace blib {
 
@@ -28,7 +28,7 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
 }
 
 void LayerColor::draw(Renderer* renderer, const AffineTransform& world) {
-    SdlRenderer* r = SdlRenderer::from(renderer);
+    Renderer* r = renderer;
     if (!r || m_displayedOpacity == 0) return;
     const float w = m_contentSize.width, h = m_contentSize.height;
     const Vec2 corners[4] = {world.apply({0, 0}), world.apply({w, 0}), world.apply({w, h}), world.apply({0, h})};

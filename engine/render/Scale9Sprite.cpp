@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/render/SdlRenderer.h"
+#include "engine/core/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 
@@ -54,7 +54,7 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* frame) {
 }
 
 void Scale9Sprite::draw(Renderer* renderer, const AffineTransform& world) {
-    SdlRenderer* r = SdlRenderer::from(renderer);
+    Renderer* r = renderer;
     if (!r || !m_frame || m_displayedOpacity == 0) return;
     const Size src = m_frame->getRect().size;
     Rect in = m_insets;
@@ -77,7 +77,7 @@ void Scale9Sprite::draw(Renderer* renderer, const AffineTransform& world) {
             m_frame->texCoords(sub, uv);
             const Vec2 p[4] = {world.apply({dx0, dy0}), world.apply({dx1, dy0}), world.apply({dx1, dy1}),
                                world.apply({dx0, dy1})};
-            SdlRenderer::Vertex v[4];
+            Renderer::Vertex v[4];
             for (int i = 0; i < 4; ++i) v[i] = {p[i], color, uv[i]};
             r->drawTriangles(m_frame->getTexture(), m_greyed, m_blend, v, 4, kQuad, 6);
         }

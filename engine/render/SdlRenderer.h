@@ -8,32 +8,24 @@
 
 #include "engine/core/Renderer.h"
 #include "engine/core/Types.h"
-#include "engine/render/BlendMode.h"
+#include "engine/core/BlendMode.h"
 
 namespace blib {
 
 class Texture2D;
 
 // The drawing back end over SDL_Renderer. Nodes hand it geometry in design units; it maps them to pixels
-// with the no-border fit, batches consecutive triangles of one texture and blend mode into one
-// SDL_RenderGeometry call, and draws each frame into a frame-sized target texture that is copied to the
-// window at the end, so that the last frame can always be read back.
+// with the no-border fit and records the frame as a list of commands, consecutive triangles of one texture
+// and blend mode batched into one SDL_RenderGeometry call. The frame is drawn into a frame-sized target
+// texture that is copied to the window at the end: the last frame can always be read back, and a window
+// frame redraws only the rectangles where it differs from the picture before.
 class SdlRenderer final : public Renderer {
 public:
-    struct Vertex {
-        Vec2 pos;      // design units
-        Color4B color;
-        Vec2 uv;       // 0..1
-    };
-
     // `renderer` stays owned by the caller (the view) and must outlive this object.
     SdlRenderer(SDL_Renderer* renderer, int frameWidth, int frameHeight);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
-
-    // The SDL renderer behind `r`, or null when `r` is not one of ours (or null).
-    static SdlRenderer* from(Renderer* r);
 
     void beginFrame() override;
     void endFrame() override;
@@ -42,14 +34,24 @@ public:
     // frame's work queued (memory grows, and freeing a texture then waits for all of it).
     void presentFrame(bool toWindow);
 
-    // In a window the last picture stays on screen: a frame that would draw exactly what the last one
-    // drew (same textures, geometry, colours, clips and layers) is neither drawn nor presented.
-    void setKeepUnchangedFrames(bool on) { m_keepUnchanged = on; }
+    // In a window the last picture stays on screen: endFrame() only records the frame and compares each of
+    // its draws (texture, geometry, colours, clip, layer steps) with the frame shown; showRecordedFrame()
+    // then redraws the rectangles where they differ, and a frame that would draw the same is not drawn.
+    void setKeepUnchangedFrames(bool on) {
+        m_keepUnchanged = on;
+        m_invalid = true;
+    }
     bool keepsUnchangedFrames() const override { return m_keepUnchanged; }
-    void beginProbe() override;
-    bool endProbe() override;
+    FrameChange recordedChange() const override { return m_change; }
+    void showRecordedFrame() override;
+    void beginAmbient() override { ++m_ambientDepth; }
+    void endAmbient() override {
+        if (m_ambientDepth > 0) --m_ambientDepth;
+    }
     // The window lost its picture (exposed, resized): the next frame is drawn whatever it holds.
     void invalidateFrame() { m_invalid = true; }
+    // Pixel rectangles the last frame shown redrew (the whole frame when it was drawn in full).
+    const std::vector<SDL_Rect>& getRedrawnRects() const { return m_lastRedrawn; }
 
     void setDesignResolution(Size design);
     // The frame becomes `width` × `height` pixels (the part of a resized window that shows the design);
@@ -64,50 +66,58 @@ public:
     Vec2 pixelToDesign(Vec2 px) const;
     void setClearColor(Color4B c) { m_clear = c; }
 
-    // Triangles in design units; `indices` index `vertices`. A null texture fills with the vertex colours.
     void drawTriangles(Texture2D* texture, bool grey, BlendMode blend, const Vertex* vertices, int vertexCount,
-                       const int* indices, int indexCount);
-    // Corners in the order bottom-left, bottom-right, top-right, top-left.
-    void drawQuad(Texture2D* texture, bool grey, BlendMode blend, const Vec2 corners[4], const Vec2 uvs[4],
-                  Color4B color);
-    void fillQuad(const Vec2 corners[4], Color4B color);
-
-    // Scissor: an axis-aligned world rectangle (design units), intersected with the one in force.
-    void pushClipRect(const Rect& world);
-    void popClipRect();
-
-    // Offscreen layers for masks. pushLayer() redirects drawing into a fresh transparent frame-sized
-    // layer; maskTopLayer() multiplies the layer below the top by the top layer's alpha (or its inverse)
-    // and drops the top; popLayer() composites the top layer onto what is below. Each step touches only
-    // the scissor in force, so a mask under a scissor costs its own area, not the frame's. False from
-    // pushLayer() when the back end cannot blend layers (then nothing was pushed).
-    bool canUseLayers() const { return m_layersSupported; }
-    bool pushLayer();
-    void maskTopLayer(bool inverted);
-    void popLayer();
+                       const int* indices, int indexCount) override;
+    void pushClipRect(const Rect& world) override;
+    void popClipRect() override;
+    // Layers are frame-sized; each step touches only the scissor in force, so a mask under a scissor costs
+    // its own area, not the frame's.
+    bool canUseLayers() const override { return m_layersSupported; }
+    bool pushLayer() override;
+    void maskTopLayer(bool inverted) override;
+    void popLayer() override;
 
     // The last finished frame as RGBA bytes (top row first); false when it cannot be read.
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
 
     SDL_Renderer* sdl() const { return m_renderer; }
     const std::string& name() const { return m_name; }
-    // Geometry calls made in the last frame (a measure of batching).
+    // Geometry calls made in the last frame shown, over all its redrawn rectangles (a measure of batching).
     int getDrawCalls() const { return m_lastDrawCalls; }
     // Frames drawn so far (frames found unchanged are not).
     uint64_t getFramesDrawn() const { return m_framesDrawn; }
 
 private:
-    void flush();
-    void mix(uint64_t word) {
-        m_hash = (m_hash ^ word) * 0x100000001b3ull;
-        m_hash ^= m_hash >> 29;
-    }
-    void mix(float f);
+    // One step of the recorded frame.
+    struct Command {
+        enum class Kind { Geometry, Clip, PushLayer, MaskLayer, MaskLayerInverted, PopLayer } kind;
+        SDL_Texture* texture = nullptr;  // Geometry
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        int firstIndex = 0, indexCount = 0;
+        SDL_Rect box{};  // Geometry: the pixels it may touch; Clip: the scissor (when `clipped`)
+        bool clipped = false;
+    };
+    // What one draw or layer step of a kept frame did, to compare with the next frame's.
+    struct Record {
+        uint64_t hash;
+        SDL_Rect box;  // every pixel it may change
+        bool ambient;
+    };
+
+    void record(uint64_t hash, const SDL_Rect& box);
+    void setClip(bool clipped, const SDL_Rect& rect);
+    void addLayerStep(Command::Kind kind);
+    void compareWithShown();
+    // Draws the recorded commands; with `pass`, only inside that pixel rectangle (the rest of the frame
+    // keeps what it holds).
+    void replay(const SDL_Rect* pass);
+    SDL_Rect frameRect() const { return SDL_Rect{0, 0, m_width, m_height}; }
+    SDL_Rect currentClip() const { return m_clipStack.empty() ? frameRect() : m_clipStack.back(); }
     void setTarget(SDL_Texture* target);
-    void applyClip();
     SDL_Texture* layerTexture(size_t depth);
     void makeFrameTarget();
     void drawBorders();
+    uint64_t frameKey() const;
 
     SDL_Renderer* m_renderer;
     int m_width, m_height;
@@ -125,24 +135,29 @@ private:
     SDL_Texture* m_blurHalfway = nullptr;
     SDL_Texture* m_blur = nullptr;
     std::vector<SDL_Texture*> m_layerPool;
-    std::vector<SDL_Texture*> m_layerStack;  // current draw targets above the frame
     bool m_layersSupported = false;
     SDL_BlendMode m_maskBlend{}, m_invertedMaskBlend{}, m_premultipliedBlend{};
 
+    // The frame being recorded.
     std::vector<SDL_Rect> m_clipStack;  // pixel rectangles, already intersected
-
-    // The batch being built.
+    size_t m_recordedLayers = 0;
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
-    SDL_Texture* m_batchTexture = nullptr;
-    SDL_BlendMode m_batchBlend = SDL_BLENDMODE_BLEND;
-    int m_drawCalls = 0, m_lastDrawCalls = 0;
+    std::vector<Command> m_commands;
+    bool m_recorded = false;  // a frame was recorded and not yet shown
+    int m_ambientDepth = 0;
+
+    // The comparison with the frame on screen.
+    bool m_keepUnchanged = false, m_invalid = true;
+    std::vector<Record> m_records, m_shownRecords;
+    uint64_t m_shownKey = 0;
+    FrameChange m_change = FrameChange::Some;
+    std::vector<SDL_Rect> m_dirty;  // empty with m_change Some: the whole frame
+    std::vector<SDL_Rect> m_lastRedrawn;
+
+    int m_lastDrawCalls = 0;
     bool m_drawnSincePresent = false;
-    // The frame walk without drawing: a hash of everything the frame would draw.
-    bool m_keepUnchanged = false, m_probing = false, m_invalid = true;
-    uint64_t m_hash = 0, m_lastHash = 0;
-    size_t m_probeLayers = 0;
-    uint64_t m_framesDrawn = 0;  // layers pushed in the walk
+    uint64_t m_framesDrawn = 0;
     void (*m_glFlush)() = nullptr;  // the GL renderers' glFlush, null on the others
 };
 

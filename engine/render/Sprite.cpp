@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/render/SdlRenderer.h"
+#include "engine/core/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 
@@ -65,7 +65,7 @@ bool Sprite::setTexture(const std::string& imageFile) {
 }
 
 void Sprite::draw(Renderer* renderer, const AffineTransform& world) {
-    SdlRenderer* r = SdlRenderer::from(renderer);
+    Renderer* r = renderer;
     if (!r || !m_frame || m_displayedOpacity == 0) return;
     Rect q = m_frame->getTrimmedRectInContent();
     Vec2 uv[4];

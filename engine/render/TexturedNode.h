@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Node.h"
-#include "engine/render/BlendMode.h"
+#include "engine/core/BlendMode.h"
 
 namespace blib {
 

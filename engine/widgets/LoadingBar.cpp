@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/render/SdlRenderer.h"
+#include "engine/core/Renderer.h"
 
 namespace blib {
 
@@ -21,7 +21,7 @@ LoadingBar* LoadingBar::create(const std::string& name, TextureResType type, flo
 void LoadingBar::setPercent(float percent) { m_percent = std::clamp(percent, 0.0f, 100.0f); }
 
 void LoadingBar::draw(Renderer* renderer, const AffineTransform& world) {
-    SdlRenderer* r = SdlRenderer::from(renderer);
+    Renderer* r = renderer;
     if (!r || !m_frame || m_displayedOpacity == 0 || m_percent <= 0) return;
     const Rect q = m_frame->getTrimmedRectInContent();
     const float edge = m_contentSize.width * m_percent / 100;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Director.h"
-#include "engine/render/SdlRenderer.h"
+#include "engine/core/Renderer.h"
 
 namespace blib {
 namespace {
@@ -238,7 +238,7 @@ void ScrollView::interceptTouch(TouchEventType phase, Touch* touch) {
 }
 
 void ScrollView::visit(Renderer* renderer, const AffineTransform& parentTransform, bool parentDirty) {
-    SdlRenderer* r = SdlRenderer::from(renderer);
+    Renderer* r = renderer;
     if (!m_visible || !r || !m_clipping) {
         Widget::visit(renderer, parentTransform, parentDirty);
         return;

@@ -110,9 +110,12 @@ bool Start::init() {
     m_startButton->setZoomScale(-0.1f);
     addChild(m_startButton, 1);
     Helper::runButtonAction(m_startButton, 1.0f);
+    // The pulse, the title's idle loop and the crab are decoration: a still page shows them at a lower rate.
+    m_startButton->setAmbient(true);
 
     m_title = Helper::addSpine("e_start3.json", "e_start3.atlas", this);
     if (m_title) m_title->setPosition(win.width / 2, win.height * 0.75f);
+    if (m_title) m_title->setAmbient(true);
 
     if (Audio* audio = Audio::getInstance()) {
         audio->cache("s_click.mp3");
@@ -123,6 +126,7 @@ bool Start::init() {
         crab->setPosition(470, 380);
         crab->setVisible(true);
         crab->setAnimation(0, "run", true);
+        crab->setAmbient(true);
     }
 
     if (metaIsOne("platform_type")) {

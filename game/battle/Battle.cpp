@@ -294,6 +294,7 @@ void Battle::buildLauncher() {
     small->setLocalZOrder(1);
     m_swapArrow = Helper::addSprite(this, "arrow_chg", N);
     m_swapArrow->setLocalZOrder(100);
+    m_swapArrow->setAmbient(true);
 
     const std::pair<const char*, Vec2> items[] = {{"p.0", N}, {"p.1", S}};
     for (const auto& [frame, pos] : items) {

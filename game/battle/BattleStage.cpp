@@ -424,6 +424,7 @@ void Battle::showAimView() {
             }
             m_finger = Helper::addFinger(m_grid, at);
             if (m_finger) m_finger->setLocalZOrder(2);
+            if (m_finger) m_finger->setAmbient(true);
             // The player may already aim and shoot through the layer.
             if (m_dimmer) m_dimmer->setOpacity(0);
             listener->setSwallowTouches(false);

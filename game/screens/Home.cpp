@@ -68,6 +68,7 @@ void addReflection(blib::Node* parent, const blib::Vec2& at) {
     blib::SkeletonAnimation* shine = Helper::addSpine(kReflect[0], kReflect[1], parent);
     if (!shine) return;
     shine->setName("reflectlightSpine");
+    shine->setAmbient(true);
     shine->setPosition(at);
     shine->setTimeScale(0.5f);
     shine->setCompleteListener([shine](blib::TrackEntry*) {
@@ -186,6 +187,7 @@ bool Home::init() {
 
     if (blib::SkeletonAnimation* croc = Helper::addSpine("e_crocodile.json", "e_crocodile.atlas", home1)) {
         croc->setPosition(63, 550);
+        croc->setAmbient(true);
         croc->setCompleteListener([croc](blib::TrackEntry*) {
             croc->runAction(blib::Sequence::create(
                 {blib::DelayTime::create(1.0f), blib::CallFunc::create([croc] { croc->setAnimation(0, "run", false); })}));
@@ -205,12 +207,14 @@ bool Home::init() {
         if (blib::SkeletonAnimation* a = Helper::addSpine(n + ".json", n + ".atlas", m_scroll)) {
             a->setPosition(d.x, d.y);
             a->setAnimation(0, "run", true);
+            a->setAmbient(true);
         }
     }
     if (blib::SkeletonAnimation* marker = Helper::addSpine("e_stPoint.json", "e_stPoint.atlas", nullptr)) {
         m_marker = marker;
         marker->setAnimation(0, "run", true);
         marker->setTimeScale(0.5f);
+        marker->setAmbient(true);
     }
 
     blib::ImageView* frame = blib::ImageView::create("frame_7");
@@ -424,6 +428,8 @@ void Home::createCloud(float) {
         cloud->setPosition(startX, y);
         shadow->setPosition(startX + float(Random::intRange(30, 50)),
                             y - cloud->getContentSize().height / 2 - float(Random::intRange(30, 60)));
+        cloud->setAmbient(true);
+        shadow->setAmbient(true);
         m_scroll->addChild(cloud, 30);
         m_scroll->addChild(shadow, 29);
         const float seconds = float(Random::intRange(20, 30));

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/RecordingRenderer.h"
 #include "engine/core/Scene.h"
 #include "tests/core/CoreFixture.h"
 
@@ -179,16 +181,26 @@ TEST_F(DirectorTest, AChangeAskedForWhileTheQueueIsAppliedWaitsForTheNextFrame) 
 }
 
 namespace {
-// Counts what the frame loop asks of a drawing back end; `changed` answers the probe.
-class CountingRenderer final : public Renderer {
+// Counts what the frame loop asks of a drawing back end; `change` says how each recorded frame differs
+// from the one shown. `drawn` counts the frames shown.
+class CountingRenderer final : public RecordingRenderer {
 public:
-    void beginFrame() override { ++begun; }
-    void endFrame() override { ++drawn; }
+    void beginFrame() override {
+        RecordingRenderer::beginFrame();
+        ++recorded;
+    }
+    void endFrame() override {
+        RecordingRenderer::endFrame();
+        if (!keeps) ++drawn;
+    }
     bool keepsUnchangedFrames() const override { return keeps; }
-    void beginProbe() override { ++probes; }
-    bool endProbe() override { return changed; }
-    int begun = 0, drawn = 0, probes = 0;
-    bool keeps = false, changed = true;
+    FrameChange recordedChange() const override { return change; }
+    void showRecordedFrame() override {
+        if (keeps) ++drawn;
+    }
+    int recorded = 0, drawn = 0;
+    bool keeps = false;
+    FrameChange change = FrameChange::Some;
 };
 
 class CountingView final : public View {
@@ -238,14 +250,45 @@ TEST_F(DirectorDrawingTest, OnDemandRunsDrawTheLastFrameWhenItIsWanted) {
 
 TEST_F(DirectorDrawingTest, AFrameTheRendererFindsUnchangedIsNotDrawn) {
     director->drawFrame(1.0 / 60.0);
-    EXPECT_EQ(view.renderer.probes, 0) << "a renderer that does not keep its picture is never asked";
     EXPECT_EQ(view.renderer.drawn, 1);
     view.renderer.keeps = true;
-    view.renderer.changed = false;
+    view.renderer.change = FrameChange::None;
     director->drawFrame(1.0 / 60.0);
-    EXPECT_EQ(view.renderer.probes, 1);
+    EXPECT_EQ(view.renderer.recorded, 2);
     EXPECT_EQ(view.renderer.drawn, 1);
-    view.renderer.changed = true;
+    view.renderer.change = FrameChange::Some;
     director->drawFrame(1.0 / 60.0);
     EXPECT_EQ(view.renderer.drawn, 2);
+}
+
+// Which of 12 frames of 1/60 s are shown when only ambient decoration moves, at an ambient interval of
+// 1/20 s: every third, unless input came in (then all, for half a second) or something else changed.
+TEST_F(DirectorDrawingTest, AmbientMotionAloneIsShownAtTheAmbientRate) {
+    view.renderer.keeps = true;
+    director->setAmbientInterval(1.0 / 20.0);
+    auto shownOf = [&](const std::function<void(int)>& beforeFrame) {
+        std::string shown;
+        for (int i = 0; i < 12; ++i) {
+            view.renderer.change = FrameChange::Ambient;
+            beforeFrame(i);
+            const int before = view.renderer.drawn;
+            director->drawFrame(1.0 / 60.0);
+            shown += view.renderer.drawn != before ? 'x' : '.';
+        }
+        return shown;
+    };
+    for (int i = 0; i < 60; ++i) director->drawFrame(1.0 / 60.0);  // past any earlier input and draw
+    EXPECT_EQ(shownOf([](int) {}), "..x..x..x..x");
+    EXPECT_EQ(shownOf([&](int i) {
+                  if (i == 0) director->getEventDispatcher()->dispatchKey(KeyCode::LEFT, true);
+              }),
+              "xxxxxxxxxxxx")
+        << "a key brings every frame back";
+    view.renderer.change = FrameChange::None;
+    for (int i = 0; i < 60; ++i) director->drawFrame(1.0 / 60.0);
+    EXPECT_EQ(shownOf([&](int i) {
+                  if (i % 2) view.renderer.change = FrameChange::Some;
+              }),
+              "xx.x.x.x.x.x")
+        << "play is shown at once, ambient motion waits for its interval";
 }

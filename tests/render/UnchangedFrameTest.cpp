@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/render/ClippingNode.h"
@@ -62,6 +63,63 @@ TEST_F(UnchangedFrameTest, OnlyAFrameThatWouldDrawSomethingElseIsDrawn) {
         change();
         EXPECT_TRUE(drawn()) << what;
         EXPECT_FALSE(drawn()) << what << ", then nothing more";
+    }
+}
+
+// A frame that redraws only where it differs must give the picture a full redraw gives.
+TEST_F(UnchangedFrameTest, ARedrawOfWhatChangedGivesThePictureOfAFullRedraw) {
+    auto read = [&] {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(renderer->readFrame(rgba, w, h));
+        return rgba;
+    };
+    auto redrawnArea = [&] {
+        long sum = 0;
+        for (const SDL_Rect& r : renderer->getRedrawnRects()) sum += long{r.w} * r.h;
+        return sum;
+    };
+    LayerColor* back = LayerColor::create({30, 60, 90, 255});
+    scene->addChild(back, -1);
+    Sprite* far = Sprite::createWithTexture(Texture2D::createSolid(10, 10, {0, 255, 0, 200}));
+    far->setPosition(Vec2(170, 170));
+    scene->addChild(far);
+    RefPtr<LayerColor> stencil(LayerColor::create({255, 255, 255, 255}, 30, 30));
+    stencil->setPosition(Vec2(100, 20));
+    ClippingNode* clip = ClippingNode::create(stencil.get());
+    Sprite* clipped = Sprite::createWithTexture(Texture2D::createSolid(40, 40, {255, 255, 0, 255}));
+    clipped->setPosition(Vec2(110, 30));
+    clip->addChild(clipped);
+    scene->addChild(clip);
+    frame();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a sprite moved", [&] { sprite->setPosition(Vec2(53, 48)); }},
+        {"two sprites far apart changed", [&] {
+             sprite->setRotation(30);
+             far->setOpacity(90);
+         }},
+        {"a sprite moved under a clip", [&] { clipped->setPosition(Vec2(118, 36)); }},
+        {"the clip's stencil moved", [&] { stencil->setPosition(Vec2(96, 24)); }},
+        {"a sprite went", [&] { far->setVisible(false); }},
+        {"a sprite came back behind another", [&] {
+             far->setVisible(true);
+             far->setPosition(Vec2(55, 52));
+             far->setLocalZOrder(-1);
+         }},
+        {"the background changed", [&] { back->setColor({90, 60, 30}); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        ASSERT_TRUE(drawn()) << what;
+        const std::vector<uint8_t> partial = read();
+        const long area = redrawnArea();
+        renderer->invalidateFrame();
+        frame();
+        EXPECT_EQ(redrawnArea(), long{W} * H) << what;
+        EXPECT_TRUE(read() == partial) << what;
+        if (std::string(what) != "the background changed") {
+            EXPECT_LT(area, long{W} * H / 2) << what;
+        }
     }
 }
 
