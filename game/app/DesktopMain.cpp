@@ -32,6 +32,7 @@
 #include "game/app/ScriptRunner.h"
 #include "game/app/StartScene.h"
 #include "game/battle/BattleEntry.h"
+#include "game/progress/SaveBackups.h"
 #include "game/screens/Home.h"
 #include "host/EmbeddedServer.h"
 #include "host/HostApp.h"
@@ -259,6 +260,8 @@ int desktopMain(int argc, char** argv) {
     }
     files->setWritablePath(dataDir);
     if (!loadSettings(o, resourceRoot)) return 2;
+    if (std::string error; !SaveBackups::rotate(dataDir, error))
+        std::fprintf(stderr, "blib: no backup of the save this launch: %s\n", error.c_str());
 
     // Started before any thread of ours exists (it forks); ended when this function returns.
     host::EmbeddedServer server;
