@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
@@ -18,6 +19,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/KeyValueStore.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Random.h"
 #include "engine/render/SdlView.h"
@@ -32,6 +34,7 @@
 #include "game/app/ScriptRunner.h"
 #include "game/app/StartScene.h"
 #include "game/battle/BattleEntry.h"
+#include "game/progress/SaveArchive.h"
 #include "game/progress/SaveBackups.h"
 #include "game/screens/Home.h"
 #include "host/EmbeddedServer.h"
@@ -57,6 +60,9 @@ constexpr const char* kUsage = R"(usage: blib [options]
   --gallery             opens the engine's gallery scene instead of the game
   --test-scene probe    opens the engine's input and timing probe scene instead of the game
   --test-scene bubbles  shows a bubble of every value code and buff instead of the game
+  --export-save FILE    writes every save record to FILE and exits (0 done, 1 refused with the reason)
+  --import-save FILE    checks FILE in full, then puts it in place of the save and exits (0 done, 1
+                        refused with the reason; a refused file changes nothing)
   --help, --version
 )";
 
@@ -74,6 +80,8 @@ struct Options {
     std::optional<unsigned> level;
     bool gallery = false;
     std::string testScene;
+    std::string exportSave;
+    std::string importSave;
 };
 
 // Exit code 2 and a message for a bad command line.
@@ -136,7 +144,7 @@ int parseOptions(int argc, char** argv, Options& o) {
                 return usageError("--window needs a size like 720x1280");
             o.window = Size(static_cast<float>(w), static_cast<float>(h));
         } else if (a == "--script" || a == "--screenshot" || a == "--data-dir" || a == "--resources" ||
-                   a == "--settings" || a == "--test-scene") {
+                   a == "--settings" || a == "--test-scene" || a == "--export-save" || a == "--import-save") {
             const char* v = value("value");
             if (!v || !*v) return usageError(a + " needs a value");
             if (a == "--script") o.script = v;
@@ -144,6 +152,8 @@ int parseOptions(int argc, char** argv, Options& o) {
             else if (a == "--data-dir") o.dataDir = v;
             else if (a == "--resources") o.resources = v;
             else if (a == "--settings") o.settings = v;
+            else if (a == "--export-save") o.exportSave = v;
+            else if (a == "--import-save") o.importSave = v;
             else o.testScene = v;
         } else {
             return usageError("unknown option " + a);
@@ -151,6 +161,7 @@ int parseOptions(int argc, char** argv, Options& o) {
     }
     if (!o.testScene.empty() && o.testScene != "probe" && o.testScene != "bubbles")
         return usageError("unknown test scene " + o.testScene);
+    if (!o.exportSave.empty() && !o.importSave.empty()) return usageError("--export-save and --import-save are one at a time");
     return -1;
 }
 
@@ -217,6 +228,37 @@ void startEmbeddedServer(const Options& o, host::EmbeddedServer& server) {
     if (settings.shareUrl.empty()) settings.shareUrl = server.url();
 }
 
+// --export-save / --import-save: the save folder's work, without playing. A checked import's replaced
+// save is kept among the rolling backups first; a refused one touches nothing.
+int runSaveTransfer(const Options& o, const std::string& dataDir) {
+    const std::string store = (std::filesystem::path(dataDir) / KeyValueStore::kFileName).string();
+    std::string error;
+    if (!o.exportSave.empty()) {
+        if (!SaveArchive::exportStore(store, o.exportSave, error)) {
+            std::fprintf(stderr, "blib: nothing exported: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("blib: the save %s is exported to %s\n", store.c_str(), o.exportSave.c_str());
+        return 0;
+    }
+    std::vector<SaveArchive::Record> records;
+    if (!SaveArchive::load(o.importSave, records, error)) {
+        std::fprintf(stderr, "blib: nothing imported, the save is as it was: %s\n", error.c_str());
+        return 1;
+    }
+    if (!SaveBackups::rotate(dataDir, error)) {
+        std::fprintf(stderr, "blib: nothing imported: the current save could not be backed up first (%s)\n",
+                     error.c_str());
+        return 1;
+    }
+    if (!SaveArchive::replaceStore(records, store, error)) {
+        std::fprintf(stderr, "blib: nothing imported, the save is as it was: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("blib: %s is now the save %s\n", o.importSave.c_str(), store.c_str());
+    return 0;
+}
+
 volatile std::sig_atomic_t s_stopRequested = 0;
 void onStopSignal(int) { s_stopRequested = 1; }
 
@@ -260,6 +302,7 @@ int desktopMain(int argc, char** argv) {
     }
     files->setWritablePath(dataDir);
     if (!loadSettings(o, resourceRoot)) return 2;
+    if (!o.exportSave.empty() || !o.importSave.empty()) return runSaveTransfer(o, dataDir);
     if (std::string error; !SaveBackups::rotate(dataDir, error))
         std::fprintf(stderr, "blib: no backup of the save this launch: %s\n", error.c_str());
 
