@@ -30,6 +30,7 @@
 #include "game/app/LaunchTimes.h"
 #include "game/app/NativeEntry.h"
 #include "game/app/ProbeScene.h"
+#include "game/app/Replay.h"
 #include "game/app/ResourceCheck.h"
 #include "game/app/ScriptRunner.h"
 #include "game/app/StartScene.h"
@@ -61,6 +62,8 @@ constexpr const char* kUsage = R"(usage: blib [options]
   --test-scene probe    opens the engine's input and timing probe scene instead of the game
   --test-scene bubbles  shows a bubble of every value code and buff instead of the game
   --export-save FILE    writes every save record to FILE and exits (0 done, 1 refused with the reason)
+  --replay FILE         plays a level's replay (replays/stage-N.replay in the data folder) back headless;
+                        exit 0 when it ends as recorded, 1 when it goes another way, 2 on a bad file
   --import-save FILE    checks FILE in full, then puts it in place of the save and exits (0 done, 1
                         refused with the reason; a refused file changes nothing)
   --help, --version
@@ -82,6 +85,7 @@ struct Options {
     std::string testScene;
     std::string exportSave;
     std::string importSave;
+    std::string replay;
 };
 
 // Exit code 2 and a message for a bad command line.
@@ -144,7 +148,7 @@ int parseOptions(int argc, char** argv, Options& o) {
                 return usageError("--window needs a size like 720x1280");
             o.window = Size(static_cast<float>(w), static_cast<float>(h));
         } else if (a == "--script" || a == "--screenshot" || a == "--data-dir" || a == "--resources" ||
-                   a == "--settings" || a == "--test-scene" || a == "--export-save" || a == "--import-save") {
+                   a == "--settings" || a == "--test-scene" || a == "--export-save" || a == "--import-save" || a == "--replay") {
             const char* v = value("value");
             if (!v || !*v) return usageError(a + " needs a value");
             if (a == "--script") o.script = v;
@@ -154,6 +158,7 @@ int parseOptions(int argc, char** argv, Options& o) {
             else if (a == "--settings") o.settings = v;
             else if (a == "--export-save") o.exportSave = v;
             else if (a == "--import-save") o.importSave = v;
+            else if (a == "--replay") o.replay = v;
             else o.testScene = v;
         } else {
             return usageError("unknown option " + a);
@@ -162,6 +167,8 @@ int parseOptions(int argc, char** argv, Options& o) {
     if (!o.testScene.empty() && o.testScene != "probe" && o.testScene != "bubbles")
         return usageError("unknown test scene " + o.testScene);
     if (!o.exportSave.empty() && !o.importSave.empty()) return usageError("--export-save and --import-save are one at a time");
+    if (!o.replay.empty() && (o.level || !o.dataDir.empty()))
+        return usageError("--replay plays in a folder of its own at its own stage: no --level or --data-dir with it");
     return -1;
 }
 
@@ -269,6 +276,35 @@ int desktopMain(int argc, char** argv) {
     Options o;
     if (int code = parseOptions(argc, argv, o); code >= 0) return code;
 
+    // A replay plays in a scratch folder holding the save it was recorded with, on the virtual clock.
+    Replay::File replay;
+    std::unique_ptr<std::string, void (*)(std::string*)> scratch(nullptr, [](std::string* dir) {
+        std::error_code ec;
+        std::filesystem::remove_all(*dir, ec);
+        delete dir;
+    });
+    if (!o.replay.empty()) {
+        std::string error;
+        if (!Replay::load(o.replay, replay, error)) {
+            std::fprintf(stderr, "blib: %s\n", error.c_str());
+            return 2;
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "blib-replay-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "blib: no scratch folder for the replay\n");
+            return 1;
+        }
+        scratch.reset(new std::string(pattern));
+        if (!SaveArchive::replaceStore(replay.save, pattern + "/save.db", error)) {
+            std::fprintf(stderr, "blib: the replay's save cannot be set up: %s\n", error.c_str());
+            return 1;
+        }
+        o.dataDir = pattern;
+        o.headless = true;
+        o.level = replay.stage;
+        o.window = Size(replay.frameWidth, replay.frameHeight);
+    }
+
     ScriptRunner script;
     if (!o.script.empty()) {
         std::string error;
@@ -303,7 +339,7 @@ int desktopMain(int argc, char** argv) {
     files->setWritablePath(dataDir);
     if (!loadSettings(o, resourceRoot)) return 2;
     if (!o.exportSave.empty() || !o.importSave.empty()) return runSaveTransfer(o, dataDir);
-    if (std::string error; !SaveBackups::rotate(dataDir, error))
+    if (std::string error; o.replay.empty() && !SaveBackups::rotate(dataDir, error))
         std::fprintf(stderr, "blib: no backup of the save this launch: %s\n", error.c_str());
 
     // Started before any thread of ours exists (it forks); ended when this function returns.
@@ -371,6 +407,10 @@ int desktopMain(int argc, char** argv) {
         });
     if (!app->applicationDidFinishLaunching()) return 1;
     KeyRouter::install();
+    if (o.replay.empty())
+        Replay::startRecording(dataDir);
+    else
+        Replay::startPlayback(replay, !o.script.empty());
     if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
     // --level N: straight into a stage, as its entry dialog's "go" would take the player there.
     if (o.level) {
@@ -412,12 +452,21 @@ int desktopMain(int argc, char** argv) {
             director->end();
             return;
         }
-        if (!scripted) return;
-        script.beforeFrame();
-        if (script.isAborted() || (script.isFinished() && o.frames == 0)) director->end();
+        if (scripted) {
+            script.beforeFrame();
+            if (script.isAborted() || (script.isFinished() && o.frames == 0)) director->end();
+        }
+        Replay::beforeFrame();
     });
     director->run(o.frames);
     int code = scripted ? script.exitCode() : 0;
+    if (!o.replay.empty()) {
+        code = std::max(code, Replay::exitCode());
+        if (!Replay::playbackFinished()) {
+            std::fprintf(stderr, "blib: the run ended before the replay did\n");
+            code = 1;
+        }
+    }
     // The lines never run held nothing: a run cut short by --frames, a signal or the game quitting fails.
     if (scripted && !script.isAborted() && !script.isFinished()) {
         std::fprintf(stderr, "%s: the run ended before the script did; it stopped at this line\n",
@@ -430,6 +479,7 @@ int desktopMain(int argc, char** argv) {
         code = code ? code : 1;
     }
     KeyRouter::uninstall();
+    Replay::stop();
     Director::destroyInstance();
     HttpClient::destroyInstance();
     AudioEngine::end();
