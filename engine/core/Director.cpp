@@ -226,7 +226,7 @@ void Director::run(uint64_t maxFrames) {
         double dt = m_animationInterval;
         if (!isHeadless()) {
             auto now = Steady::now();
-            dt = std::min(kMaxRealDelta, std::chrono::duration<double>(now - last).count());
+            if (!m_fixedStep) dt = std::min(kMaxRealDelta, std::chrono::duration<double>(now - last).count());
             last = now;
         }
         drawFrame(dt);

@@ -64,6 +64,7 @@ constexpr const char* kUsage = R"(usage: blib [options]
   --export-save FILE    writes every save record to FILE and exits (0 done, 1 refused with the reason)
   --replay FILE         plays a level's replay (replays/stage-N.replay in the data folder) back headless;
                         exit 0 when it ends as recorded, 1 when it goes another way, 2 on a bad file
+  --watch               with --replay: in a window of the recorded size, at the recorded pace
   --import-save FILE    checks FILE in full, then puts it in place of the save and exits (0 done, 1
                         refused with the reason; a refused file changes nothing)
   --help, --version
@@ -86,6 +87,7 @@ struct Options {
     std::string exportSave;
     std::string importSave;
     std::string replay;
+    bool watch = false;
 };
 
 // Exit code 2 and a message for a bad command line.
@@ -122,6 +124,8 @@ int parseOptions(int argc, char** argv, Options& o) {
             o.headless = true;
         } else if (a == "--gallery") {
             o.gallery = true;
+        } else if (a == "--watch") {
+            o.watch = true;
         } else if (a == "--frames") {
             if (!parseUnsigned(value("N"), n)) return usageError("--frames needs a whole number");
             o.frames = n;
@@ -167,6 +171,7 @@ int parseOptions(int argc, char** argv, Options& o) {
     if (!o.testScene.empty() && o.testScene != "probe" && o.testScene != "bubbles")
         return usageError("unknown test scene " + o.testScene);
     if (!o.exportSave.empty() && !o.importSave.empty()) return usageError("--export-save and --import-save are one at a time");
+    if (o.watch && o.replay.empty()) return usageError("--watch goes with --replay");
     if (!o.replay.empty() && (o.level || !o.dataDir.empty()))
         return usageError("--replay plays in a folder of its own at its own stage: no --level or --data-dir with it");
     return -1;
@@ -300,7 +305,7 @@ int desktopMain(int argc, char** argv) {
             return 1;
         }
         o.dataDir = pattern;
-        o.headless = true;
+        o.headless = !o.watch;
         o.level = replay.stage;
         o.window = Size(replay.frameWidth, replay.frameHeight);
     }
@@ -346,7 +351,8 @@ int desktopMain(int argc, char** argv) {
     host::EmbeddedServer server;
     startEmbeddedServer(o, server);
 
-    if (o.headless) Clock::setMode(Clock::Mode::Virtual);
+    // A replay's frames take their recorded lengths, in a window too.
+    if (o.headless || !o.replay.empty()) Clock::setMode(Clock::Mode::Virtual);
     if (o.clock) Clock::setDeviceTime(*o.clock);
     Random::seed(o.seed.value_or(static_cast<uint32_t>(Clock::deviceSeconds())));
     MessageBox::setHeadless(o.headless);
@@ -411,6 +417,7 @@ int desktopMain(int argc, char** argv) {
         Replay::startRecording(dataDir);
     else
         Replay::startPlayback(replay, !o.script.empty());
+    director->setFixedStep(!o.replay.empty());
     if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
     // --level N: straight into a stage, as its entry dialog's "go" would take the player there.
     if (o.level) {
