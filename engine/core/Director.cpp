@@ -254,7 +254,7 @@ void Director::run(uint64_t maxFrames) {
         double dt = m_animationInterval;
         if (realTime()) {
             const double now = Clock::uptime();
-            dt = std::min(kMaxRealDelta, now - last);
+            if (!m_fixedStep) dt = std::min(kMaxRealDelta, now - last);
             last = now;
         }
         drawFrame(dt);

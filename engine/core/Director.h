@@ -57,6 +57,9 @@ public:
 
     void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
     double getAnimationInterval() const { return m_animationInterval; }
+    // With a window, every frame still advances by the animation interval rather than by the time that
+    // passed (frames are paced to it as usual): for watching a recorded run whose frame times are given.
+    void setFixedStep(bool on) { m_fixedStep = on; }
 
     // Scene stack. The changes asked for during a frame are queued and all applied, in order, at the
     // start of the next one; only the scene on top at the end enters, and the one that was running exits
@@ -143,6 +146,7 @@ private:
     Rect m_fitArea{0, 0, 640, 960};
     float m_contentScale = 1.0f;
     double m_animationInterval = 1.0 / 60.0;
+    bool m_fixedStep = false;
 
     std::vector<Scene*> m_sceneStack;  // retained
     Scene* m_runningScene = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <sstream>
 
 namespace blib {
 namespace {
@@ -34,5 +35,30 @@ int Random::intRange(int lo, int hi) {
 }
 
 long Random::lrand() { return lrand48(); }
+
+std::string Random::state() {
+    // seed48 hands back the state it replaces: put the same state straight back.
+    unsigned short words[3] = {0, 0, 0};
+    unsigned short* old = seed48(words);
+    const unsigned short kept[3] = {old[0], old[1], old[2]};
+    unsigned short again[3] = {kept[0], kept[1], kept[2]};
+    seed48(again);
+    std::ostringstream out;
+    out << s_seed << ' ' << kept[0] << ' ' << kept[1] << ' ' << kept[2] << ' ' << engine();
+    return out.str();
+}
+
+bool Random::setState(const std::string& text) {
+    std::istringstream in(text);
+    uint32_t seed = 0;
+    unsigned short words[3] = {0, 0, 0};
+    std::mt19937 mt;
+    in >> seed >> words[0] >> words[1] >> words[2] >> mt;
+    if (in.fail()) return false;
+    s_seed = seed;
+    engine() = mt;
+    seed48(words);
+    return true;
+}
 
 }  // namespace blib

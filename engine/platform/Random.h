@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace blib {
 
@@ -14,6 +15,11 @@ public:
     static float uniformMinus1To1(); // [-1, 1)
     static int intRange(int lo, int hi);  // uniform in [lo, hi], both included
     static long lrand();             // lrand48(): [0, 2^31)
+
+    // Both sources' whole state as text, and back: what comes next after setState(state()) is what came
+    // next then. False (nothing changed) for text that state() did not make.
+    static std::string state();
+    static bool setState(const std::string& text);
 };
 
 }  // namespace blib

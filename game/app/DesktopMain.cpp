@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "blib/Version.h"
 #include "engine/audio/AudioEngine.h"
@@ -23,6 +24,7 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/KeyValueStore.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/KeyValueStore.h"
@@ -36,11 +38,14 @@
 #include "game/app/LaunchTimes.h"
 #include "game/app/NativeEntry.h"
 #include "game/app/ProbeScene.h"
+#include "game/app/Replay.h"
 #include "game/app/ResourceCheck.h"
 #include "game/app/ScriptRunner.h"
 #include "game/app/StartScene.h"
 #include "game/app/WindowMemory.h"
 #include "game/battle/BattleEntry.h"
+#include "game/progress/SaveArchive.h"
+#include "game/progress/SaveBackups.h"
 #include "game/screens/Home.h"
 #include "host/EmbeddedServer.h"
 #include "host/HostApp.h"
@@ -67,6 +72,12 @@ constexpr const char* kUsage = R"(usage: blib [options]
   --gallery             opens the engine's gallery scene instead of the game
   --test-scene probe    opens the engine's input and timing probe scene instead of the game
   --test-scene bubbles  shows a bubble of every value code and buff instead of the game
+  --export-save FILE    writes every save record to FILE and exits (0 done, 1 refused with the reason)
+  --replay FILE         plays a level's replay (replays/stage-N.replay in the data folder) back headless;
+                        exit 0 when it ends as recorded, 1 when it goes another way, 2 on a bad file
+  --watch               with --replay: in a window of the recorded size, at the recorded pace
+  --import-save FILE    checks FILE in full, then puts it in place of the save and exits (0 done, 1
+                        refused with the reason; a refused file changes nothing)
   --help, --version
 )";
 
@@ -85,6 +96,10 @@ struct Options {
     bool gallery = false;
     bool fullscreen = false;
     std::string testScene;
+    std::string exportSave;
+    std::string importSave;
+    std::string replay;
+    bool watch = false;
 };
 
 // Exit code 2 and a message for a bad command line.
@@ -123,6 +138,8 @@ int parseOptions(int argc, char** argv, Options& o) {
             o.gallery = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--watch") {
+            o.watch = true;
         } else if (a == "--frames") {
             if (!parseUnsigned(value("N"), n)) return usageError("--frames needs a whole number");
             o.frames = n;
@@ -149,7 +166,7 @@ int parseOptions(int argc, char** argv, Options& o) {
                 return usageError("--window needs a size like 720x1280");
             o.window = Size(static_cast<float>(w), static_cast<float>(h));
         } else if (a == "--script" || a == "--screenshot" || a == "--data-dir" || a == "--resources" ||
-                   a == "--settings" || a == "--test-scene") {
+                   a == "--settings" || a == "--test-scene" || a == "--export-save" || a == "--import-save" || a == "--replay") {
             const char* v = value("value");
             if (!v || !*v) return usageError(a + " needs a value");
             if (a == "--script") o.script = v;
@@ -157,6 +174,9 @@ int parseOptions(int argc, char** argv, Options& o) {
             else if (a == "--data-dir") o.dataDir = v;
             else if (a == "--resources") o.resources = v;
             else if (a == "--settings") o.settings = v;
+            else if (a == "--export-save") o.exportSave = v;
+            else if (a == "--import-save") o.importSave = v;
+            else if (a == "--replay") o.replay = v;
             else o.testScene = v;
         } else {
             return usageError("unknown option " + a);
@@ -164,6 +184,10 @@ int parseOptions(int argc, char** argv, Options& o) {
     }
     if (!o.testScene.empty() && o.testScene != "probe" && o.testScene != "bubbles")
         return usageError("unknown test scene " + o.testScene);
+    if (!o.exportSave.empty() && !o.importSave.empty()) return usageError("--export-save and --import-save are one at a time");
+    if (o.watch && o.replay.empty()) return usageError("--watch goes with --replay");
+    if (!o.replay.empty() && (o.level || !o.dataDir.empty()))
+        return usageError("--replay plays in a folder of its own at its own stage: no --level or --data-dir with it");
     return -1;
 }
 
@@ -284,6 +308,37 @@ cJSON* windowDump(SdlView* view) {
     return w;
 }
 
+// --export-save / --import-save: the save folder's work, without playing. A checked import's replaced
+// save is kept among the rolling backups first; a refused one touches nothing.
+int runSaveTransfer(const Options& o, const std::string& dataDir) {
+    const std::string store = (std::filesystem::path(dataDir) / KeyValueStore::kFileName).string();
+    std::string error;
+    if (!o.exportSave.empty()) {
+        if (!SaveArchive::exportStore(store, o.exportSave, error)) {
+            std::fprintf(stderr, "blib: nothing exported: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("blib: the save %s is exported to %s\n", store.c_str(), o.exportSave.c_str());
+        return 0;
+    }
+    std::vector<SaveArchive::Record> records;
+    if (!SaveArchive::load(o.importSave, records, error)) {
+        std::fprintf(stderr, "blib: nothing imported, the save is as it was: %s\n", error.c_str());
+        return 1;
+    }
+    if (!SaveBackups::rotate(dataDir, error)) {
+        std::fprintf(stderr, "blib: nothing imported: the current save could not be backed up first (%s)\n",
+                     error.c_str());
+        return 1;
+    }
+    if (!SaveArchive::replaceStore(records, store, error)) {
+        std::fprintf(stderr, "blib: nothing imported, the save is as it was: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("blib: %s is now the save %s\n", o.importSave.c_str(), store.c_str());
+    return 0;
+}
+
 volatile std::sig_atomic_t s_stopRequested = 0;
 void onStopSignal(int) { s_stopRequested = 1; }
 
@@ -293,6 +348,35 @@ int desktopMain(int argc, char** argv) {
     Clock::profileSeconds();  // starts the launch measurement
     Options o;
     if (int code = parseOptions(argc, argv, o); code >= 0) return code;
+
+    // A replay plays in a scratch folder holding the save it was recorded with, on the virtual clock.
+    Replay::File replay;
+    std::unique_ptr<std::string, void (*)(std::string*)> scratch(nullptr, [](std::string* dir) {
+        std::error_code ec;
+        std::filesystem::remove_all(*dir, ec);
+        delete dir;
+    });
+    if (!o.replay.empty()) {
+        std::string error;
+        if (!Replay::load(o.replay, replay, error)) {
+            std::fprintf(stderr, "blib: %s\n", error.c_str());
+            return 2;
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "blib-replay-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "blib: no scratch folder for the replay\n");
+            return 1;
+        }
+        scratch.reset(new std::string(pattern));
+        if (!SaveArchive::replaceStore(replay.save, pattern + "/save.db", error)) {
+            std::fprintf(stderr, "blib: the replay's save cannot be set up: %s\n", error.c_str());
+            return 1;
+        }
+        o.dataDir = pattern;
+        o.headless = !o.watch;
+        o.level = replay.stage;
+        o.window = Size(replay.frameWidth, replay.frameHeight);
+    }
 
     ScriptRunner script;
     if (!o.script.empty()) {
@@ -327,12 +411,16 @@ int desktopMain(int argc, char** argv) {
     }
     files->setWritablePath(dataDir);
     if (!loadSettings(o, resourceRoot)) return 2;
+    if (!o.exportSave.empty() || !o.importSave.empty()) return runSaveTransfer(o, dataDir);
+    if (std::string error; o.replay.empty() && !SaveBackups::rotate(dataDir, error))
+        std::fprintf(stderr, "blib: no backup of the save this launch: %s\n", error.c_str());
 
     // Started before any thread of ours exists (it forks); ended when this function returns.
     host::EmbeddedServer server;
     startEmbeddedServer(o, server);
 
-    if (o.headless) Clock::setMode(Clock::Mode::Virtual);
+    // A replay's frames take their recorded lengths, in a window too.
+    if (o.headless || !o.replay.empty()) Clock::setMode(Clock::Mode::Virtual);
     if (o.clock) Clock::setDeviceTime(*o.clock);
     Random::seed(o.seed.value_or(static_cast<uint32_t>(Clock::deviceSeconds())));
     MessageBox::setHeadless(o.headless);
@@ -396,6 +484,11 @@ int desktopMain(int argc, char** argv) {
     KeyRouter::install();
     if (sdlView) installFullscreenKey(sdlView);
     Dump::setProvider("window", [sdlView] { return windowDump(sdlView); });
+    if (o.replay.empty())
+        Replay::startRecording(dataDir);
+    else
+        Replay::startPlayback(replay, !o.script.empty());
+    director->setFixedStep(!o.replay.empty());
     if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
     // --level N: straight into a stage, as its entry dialog's "go" would take the player there.
     if (o.level) {
@@ -448,12 +541,21 @@ int desktopMain(int argc, char** argv) {
             director->end();
             return;
         }
-        if (!scripted) return;
-        script.beforeFrame();
-        if (script.isAborted() || (script.isFinished() && o.frames == 0)) director->end();
+        if (scripted) {
+            script.beforeFrame();
+            if (script.isAborted() || (script.isFinished() && o.frames == 0)) director->end();
+        }
+        Replay::beforeFrame();
     });
     director->run(o.frames);
     int code = scripted ? script.exitCode() : 0;
+    if (!o.replay.empty()) {
+        code = std::max(code, Replay::exitCode());
+        if (!Replay::playbackFinished()) {
+            std::fprintf(stderr, "blib: the run ended before the replay did\n");
+            code = 1;
+        }
+    }
     // The lines never run held nothing: a run cut short by --frames, a signal or the game quitting fails.
     if (scripted && !script.isAborted() && !script.isFinished()) {
         std::fprintf(stderr, "%s: the run ended before the script did; it stopped at this line\n",
@@ -470,6 +572,7 @@ int desktopMain(int argc, char** argv) {
         KeyValueStore::destroyInstance();
     }
     KeyRouter::uninstall();
+    Replay::stop();
     Director::destroyInstance();
     HttpClient::destroyInstance();
     AudioEngine::end();

@@ -50,6 +50,12 @@ cJSON* Dump::build() {
     return root;
 }
 
+cJSON* Dump::buildKey(const std::string& key) {
+    auto it = providers().find(key);
+    cJSON* value = it != providers().end() && it->second ? it->second() : nullptr;
+    return value ? value : cJSON_CreateNull();
+}
+
 std::string Dump::text(bool pretty) {
     cJSON* root = build();
     char* s = pretty ? cJSON_Print(root) : cJSON_PrintUnformatted(root);

@@ -16,4 +16,6 @@ public:
     // A new object with every key; the caller frees it with cJSON_Delete.
     static cJSON* build();
     static std::string text(bool pretty = false);
+    // One provider's value (null when there is none); the caller frees it with cJSON_Delete.
+    static cJSON* buildKey(const std::string& key);
 };

@@ -12,6 +12,7 @@
 #include "game/app/Audio.h"
 #include "game/app/PageControls.h"
 #include "game/app/PageOptionSlider.h"
+#include "game/app/PageSettings.h"
 #include "game/progress/UserData.h"
 #include "game/services/Sound.h"
 #include "game/ui/Helper.h"
@@ -61,6 +62,7 @@ bool PageOption::init() {
     // The controls panel's button sits inside the fan and grows and folds with its background.
     m_background->setCascadeOpacityEnabled(true);
     Helper::addButton(m_background, "bt_opt_keys", [](blib::Ref*) { PageControls::open(); }, {56, 58})->setScale(0.5f);
+    Helper::addButton(m_background, "bt_opt_more", [](blib::Ref*) { PageSettings::open(); }, {20, 92})->setScale(0.5f);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/fx/SkeletonAnimation.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/render/Sprite.h"
+#include "game/progress/Accessibility.h"
 #include "game/app/Audio.h"
 #include "game/battle/Battle.h"
 #include "game/battle/LevelWorld.h"
@@ -45,6 +46,7 @@ std::vector<BLIB*> Battle::findClearBLIB(BLIB* shot, BLIB* hit) {
 
     const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
     for (uint16_t row : result.flashRows) {
+        if (Accessibility::reducedMotion()) break;
         blib::SkeletonAnimation* flash = Helper::addSpine("e_flash2.json", Helper::getFightAtlas(), m_grid);
         if (!flash) continue;
         flash->setPosition(Vec2(m_grid->getContentSize().width / 2, getLPosByRC(row, 0, m_grid, type).y));

@@ -13,6 +13,7 @@
 #include "engine/fx/SkeletonAnimation.h"
 #include "engine/fx/SkeletonBatchNode.h"
 #include "engine/render/Sprite.h"
+#include "game/progress/Accessibility.h"
 #include "game/battle/Battle.h"
 #include "game/battle/LevelGoal.h"
 #include "game/battle/LevelWorld.h"
@@ -96,6 +97,7 @@ void Battle::flashDangerLine() {
     blib::SkeletonAnimation* line = m_dangerLine;
     if (!line) return;
     line->setVisible(true);
+    if (Accessibility::reducedMotion()) return;  // shown steady instead of flashing
     line->setAnimation(0, "idle3", false);
     line->setCompleteListener([this, line](blib::TrackEntry*) {
         line->setVisible(false);
@@ -277,6 +279,7 @@ void Battle::rolling(uint32_t id) {
 void Battle::shakeEffect() {
     if (m_shaken) return;
     m_shaken = true;
+    if (Accessibility::reducedMotion()) return;
     // Two shakes run at once: (8, 4), (−16, −8), (8, 4) in steps of 0.02 s and (−8, 3), (16, −6), (−8, 3) in
     // steps of 0.01 s. Our moves place the node absolutely and would fight, so the path is their sum,
     // taken at every point where either one turns.

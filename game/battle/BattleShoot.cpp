@@ -12,6 +12,7 @@
 #include "engine/physics/PhysicsContact.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Sprite.h"
+#include "game/progress/Accessibility.h"
 #include "game/battle/Battle.h"
 #include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
@@ -78,7 +79,7 @@ void Battle::shoot() {
     std::vector<blib::FiniteTimeAction*> flight;
     Vec2 from = S;
     for (const Vec2& b : m_aim.bounces) {
-        flight.push_back(blib::MoveTo::create(from.distance(b) / H * kLegTimePer840, b));
+        flight.push_back(blib::MoveTo::create(Accessibility::flightTime(from.distance(b) / H * kLegTimePer840), b));
         from = b;
         if (fireball) {
             // The fireball never bounces: it stops at the first wall and docks there.

@@ -1,3 +1,4 @@
+#include "game/progress/Accessibility.h"
 #include "game/board/BLIB.h"
 
 #include <algorithm>
@@ -170,7 +171,7 @@ void BLIB::setValue(uint8_t v) {
         return;
     }
     if (v >= 1 && v <= s_valueFrames.size()) {
-        valueSprite = spriteOf(s_valueFrames[v - 1]);
+        valueSprite = spriteOf(Accessibility::bubbleFrame(s_valueFrames[v - 1]));
         colorLayer->addChild(valueSprite);
     }
     if (auto old = bgParts.find("blowup"); old != bgParts.end()) {

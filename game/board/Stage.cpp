@@ -1,3 +1,4 @@
+#include "game/app/Replay.h"
 #include "game/board/Stage.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ bool Stage::isPlayable(uint16_t index) {
 
 Stage* Stage::create(uint16_t index) {
     if (!isPlayable(index)) return nullptr;
+    Replay::onStageCreated(index);
     return new Stage(s_stageProtos[index]);
 }
 

@@ -30,6 +30,7 @@ constexpr KeyInfo kKeys[UserData::kScalarCount] = {
     {"IsBuyProps", 1},     {"IsUnlockTheProps", 1},
     {"MaxScore", 0},       {"MusicVolume", 100},
     {"SoundVolume", 100},  {"LastShareDay", 0},
+    {"ReducedMotion", 0},  {"HighContrast", 0},
 };
 constexpr size_t kLockCount = 3;
 

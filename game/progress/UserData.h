@@ -50,8 +50,10 @@ public:
         MusicVolume,
         SoundVolume,
         LastShareDay,
+        ReducedMotion,
+        HighContrast,
     };
-    static constexpr size_t kScalarCount = 26;
+    static constexpr size_t kScalarCount = 28;
     static const char* keyName(Key key);
     static unsigned keyDefault(Key key);
 
@@ -140,6 +142,11 @@ public:
     // The local day number on which the share bonus was last paid (0: never).
     unsigned getLastShareDay() const { return getValue(Key::LastShareDay); }
     void setLastShareDay(unsigned v) { setValue(Key::LastShareDay, v); }
+    // The accessibility settings, 0 or 1 (see Accessibility).
+    unsigned getReducedMotion() const { return getValue(Key::ReducedMotion); }
+    void setReducedMotion(unsigned v) { setValue(Key::ReducedMotion, v); }
+    unsigned getHighContrast() const { return getValue(Key::HighContrast); }
+    void setHighContrast(unsigned v) { setValue(Key::HighContrast, v); }
 
     // 0 for a type outside Line..Through.
     unsigned getItemCnt(ItemType type) const;

@@ -1,3 +1,4 @@
+#include "game/progress/Accessibility.h"
 #include "game/screens/PageSign.h"
 
 #include <algorithm>
@@ -214,6 +215,10 @@ void PageSign::setShakeSign(unsigned char day) {
     Node* holder = m_holders[day];
     auto* icon = m_days[day]->getChildByName<ImageView*>("itemIcon");
     holder->setRotation(0);
+    if (Accessibility::reducedMotion()) {
+        if (icon) icon->setTouchEnabled(true);
+        return;
+    }
     holder->runAction(Sequence::create({
         RotateBy::create(0.2f, 10),
         RotateBy::create(0.2f, -20),

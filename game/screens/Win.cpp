@@ -1,3 +1,4 @@
+#include "game/progress/Accessibility.h"
 #include "game/screens/Win.h"
 
 #include <cstdio>
@@ -243,6 +244,7 @@ void Win::dropStar(int i, float delay, std::function<void()> next) {
 
 void Win::shakeEffect() {
     using namespace blib;
+    if (Accessibility::reducedMotion()) return;
     m_panel->runAction(Sequence::create(
         {MoveBy::create(0.02f, {8, 4}), MoveBy::create(0.02f, {-16, -8}), MoveBy::create(0.02f, {8, 4})}));
 }

@@ -1,3 +1,4 @@
+#include "game/progress/Accessibility.h"
 #include "game/ui/Dialog.h"
 
 #include "engine/core/Actions.h"
@@ -63,15 +64,18 @@ void Dialog::show(Done done) {
     block();
     m_backdrop->stopAllActionsByTag(kAnimTag);
     m_panel->stopAllActionsByTag(kAnimTag);
-    Action* fade = FadeTo::create(0.2f, static_cast<uint8_t>(kBackdropOpacity));
+    // High contrast: the page behind is darker, so that the panel and its text stand out.
+    const float backdrop = Accessibility::highContrast() ? kHighContrastBackdrop : kBackdropOpacity;
+    Action* fade = FadeTo::create(0.2f, static_cast<uint8_t>(backdrop));
     fade->setTag(kAnimTag);
     m_backdrop->runAction(fade);
     const float cx = win.width / 2, cy = win.height / 2;
     m_panel->setPosition(cx, win.height + m_panelHeight / 2);
+    const float t = Accessibility::flightTime(1);
     Action* drop = Sequence::create({
-        MoveTo::create(0.15f, {cx, cy - 20}),
-        MoveTo::create(0.1f, {cx, cy + 10}),
-        MoveTo::create(0.05f, {cx, cy}),
+        MoveTo::create(0.15f * t, {cx, cy - 20}),
+        MoveTo::create(0.1f * t, {cx, cy + 10}),
+        MoveTo::create(0.05f * t, {cx, cy}),
         CallFunc::create([this, done = std::move(done)] {
             unblock();
             if (done) done();

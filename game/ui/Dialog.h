@@ -16,6 +16,7 @@ class Dialog : public blib::Layer {
 public:
     using Done = std::function<void()>;
     static constexpr float kBackdropOpacity = 128;
+    static constexpr float kHighContrastBackdrop = 215;
 
     bool init() override { return init(0); }
     virtual bool init(int style);

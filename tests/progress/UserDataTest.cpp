@@ -81,13 +81,15 @@ TEST_F(UserDataTest, FirstRunGivesDefaultsAndWritesEveryScalar) {
     EXPECT_EQ(ud->getMaxScore(), 0u);
     EXPECT_EQ(ud->getMusicVolume(), 100u);
     EXPECT_EQ(ud->getSoundVolume(), 100u);
+    EXPECT_EQ(ud->getReducedMotion(), 0u);
+    EXPECT_EQ(ud->getHighContrast(), 0u);
     for (unsigned i = 0; i < 3; ++i) EXPECT_FALSE(ud->getLockStates(i));
 
-    // Exactly the 26 scalar records; the structured ones wait for their first change.
+    // Exactly the scalar records; the structured ones wait for their first change.
     std::set<std::string> names;
     for (size_t i = 0; i < UserData::kScalarCount; ++i)
         names.insert(okname(UserData::keyName(UserData::Key(i))));
-    ASSERT_EQ(names.size(), 26u);
+    ASSERT_EQ(names.size(), UserData::kScalarCount) << "no two records share a storage name";
     auto kept = store()->names();
     EXPECT_EQ(std::set<std::string>(kept.begin(), kept.end()), names);
     for (size_t i = 0; i < UserData::kScalarCount; ++i) {

@@ -22,8 +22,8 @@ def _highlight(p, cx, cy, r, a=200):
     p.ellipse(cx - r * 0.62, cy - r * 0.12, r * 0.07, fill=(255, 255, 255, int(a * 0.8)))
 
 
-def symbol(p, kind, cx, cy, s, fill, edge):
-    w = max(1.6, s * 0.09)
+def symbol(p, kind, cx, cy, s, fill, edge, weight=0.09):
+    w = max(1.6, s * weight)
     if kind == "heart":
         p.poly(heart_points(cx, cy, s), fill=fill, outline=edge, width=w)
     elif kind == "drop":
@@ -57,6 +57,11 @@ def colour_bubble(prm):
     c, r = size / 2, size / 2 - 0.5
     base = prm["color"]
     _shell(p, c, c, r, base)
+    if prm.get("contrast"):
+        # High contrast: a thick near-black rim and a larger white symbol with a black edge.
+        p.ring(c, c, r - size * 0.03, size * 0.06, "#000000")
+        symbol(p, prm["symbol"], c + 0.5, c + 1, size * 0.52, "#FFFFFF", "#000000", weight=0.12)
+        return p.final()
     sym_fill = prm.get("symbol_fill", "#FFFFFF")
     symbol(p, prm["symbol"], c + 1, c + 2, size * 0.46, sym_fill, shade(base, 0.38))
     return p.final()

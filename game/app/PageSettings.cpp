@@ -1,0 +1,205 @@
+#include "game/app/PageSettings.h"
+
+#include <cjson/cJSON.h>
+
+#include <filesystem>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/render/Label.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/widgets/Button.h"
+#include "game/app/Audio.h"
+#include "game/app/Dump.h"
+#include "game/progress/Accessibility.h"
+#include "game/progress/SaveBackups.h"
+#include "game/ui/Helper.h"
+
+namespace {
+constexpr int kStyle = 1;  // the tall frame: 550 × 750
+constexpr float kLeft = -245;
+constexpr float kTextWidth = 490;  // inside the frame's rim
+constexpr float kPathSize = 17;
+constexpr size_t kPathLines = 6;
+const blib::Color4B kInk{74, 44, 22, 255};
+const blib::Color4B kHeading{196, 86, 20, 255};
+const blib::Color4B kHighContrastInk{0, 0, 0, 255};
+
+// What the page shows, for the dump: the lines of the save's path and whether each fits.
+struct Shown {
+    bool open = false;
+    std::vector<std::string> pathLines;
+    bool fits = true;
+};
+Shown s_shown;
+
+blib::Color4B ink() {
+    return Accessibility::highContrast() ? kHighContrastInk : kInk;
+}
+
+blib::Label* text(blib::Node* parent, const std::string& s, float x, float y, float size, blib::Color4B color,
+                  const char* font = "DejaVu Sans") {
+    blib::Label* l = blib::Label::createWithSystemFont(s, font, size);
+    l->setTextColor(color);
+    l->setAnchorPoint({0, 0.5f});
+    l->setPosition(x, y);
+    parent->addChild(l);
+    return l;
+}
+
+float widthOf(const std::string& s, float size) {
+    blib::Label* l = blib::Label::createWithSystemFont(s, "DejaVu Sans", size);
+    return l ? l->getContentSize().width : 0;
+}
+
+cJSON* dumpPage() {
+    cJSON* o = cJSON_CreateObject();
+    cJSON_AddBoolToObject(o, "open", s_shown.open);
+    cJSON_AddBoolToObject(o, "reduced_motion", Accessibility::reducedMotion());
+    cJSON_AddBoolToObject(o, "high_contrast", Accessibility::highContrast());
+    cJSON* lines = cJSON_AddArrayToObject(o, "save_lines");
+    std::string joined;
+    for (const std::string& l : s_shown.pathLines) {
+        cJSON_AddItemToArray(lines, cJSON_CreateString(l.c_str()));
+        joined += l;
+    }
+    cJSON_AddStringToObject(o, "save_path", joined.c_str());
+    cJSON_AddBoolToObject(o, "save_fits", s_shown.fits);
+    return o;
+}
+}  // namespace
+
+PageSettings* PageSettings::s_current = nullptr;
+
+PageSettings* PageSettings::open() {
+    Dump::setProvider("settings", dumpPage);
+    blib::Scene* scene = blib::Director::getInstance()->getRunningScene();
+    if (!scene) return nullptr;
+    if (s_current) return s_current;
+    auto* page = new PageSettings();
+    if (!page->init()) {
+        page->release();
+        return nullptr;
+    }
+    page->autorelease();
+    scene->addChild(page, kZOrder);
+    s_current = page;
+    s_shown.open = true;
+    return page;
+}
+
+bool PageSettings::init() {
+    blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base.plist");
+    if (!Dialog::init(kStyle)) return false;
+    const float hw = m_panelHalf.x, hh = m_panelHalf.y;
+    Helper::addSprite(m_panel, "dialog_top", {0, hh});
+    blib::Label* title = blib::Label::createWithSystemFont("Settings", "DejaVu Sans Bold", 34);
+    title->enableOutline({60, 30, 10, 255}, 3);
+    title->setPosition(0, hh + 4);
+    m_panel->addChild(title);
+    Helper::addButton(m_panel, "bt_close", [this](blib::Ref*) { close(nullptr); }, {hw - 30, hh - 40});
+    text(m_panel, "Comfort", kLeft, hh - 105, 22, kHeading, "DejaVu Sans Bold");
+    addSwitch("Reduced motion", "No shakes or flashing, shorter flights", hh - 165, Accessibility::reducedMotion(),
+              Accessibility::setReducedMotion);
+    addSwitch("High contrast", "Bold bubble outlines, darker backdrops", hh - 255, Accessibility::highContrast(),
+              Accessibility::setHighContrast);
+    addSaveInfo(hh - 360);
+    return true;
+}
+
+void PageSettings::addSwitch(const char* title, const char* detail, float y, bool on, void (*set)(bool)) {
+    text(m_panel, title, kLeft, y + 12, 21, ink(), "DejaVu Sans Bold");
+    text(m_panel, detail, kLeft, y - 16, 15, ink());
+    blib::Button* button = Helper::addButton(m_panel, "bt_7", nullptr, {175, y});
+    button->setScale(0.55f);
+    button->setCascadeColorEnabled(true);
+    blib::Node* image = button->getRendererNormal() ? static_cast<blib::Node*>(button->getRendererNormal()) : button;
+    const blib::Size bs = image->getContentSize();
+    blib::Label* state = blib::Label::createWithSystemFont("OFF", "DejaVu Sans Bold", 40);
+    state->enableOutline({40, 40, 40, 255}, 3);
+    state->setPosition(bs.width / 2, bs.height / 2);
+    image->addChild(state);
+    auto show = [button, state](bool now) {
+        state->setString(now ? "ON" : "OFF");
+        button->setColor(now ? blib::Color3B{255, 255, 255} : blib::Color3B{140, 140, 140});
+    };
+    show(on);
+    // Replaces the click Helper gave it, sound included.
+    button->addClickEventListener([set, show, state](blib::Ref*) {
+        Audio::getInstance()->playSound("s_click.mp3");
+        const bool now = state->getString() != "ON";
+        set(now);
+        show(now);
+    });
+}
+
+void PageSettings::addSaveInfo(float y) {
+    text(m_panel, "Your save", kLeft, y, 22, kHeading, "DejaVu Sans Bold");
+    const std::string dir = blib::FileUtils::getInstance()->getWritablePath();
+    const std::string path = (std::filesystem::path(dir) / blib::KeyValueStore::kFileName).string();
+    const Wrapped wrapped = wrapPath(path, kPathSize, kTextWidth, kPathLines);
+    s_shown.pathLines = wrapped.lines;
+    s_shown.fits = true;
+    y -= 38;
+    for (const std::string& line : wrapped.lines) {
+        blib::Label* l = text(m_panel, line, kLeft, y, wrapped.fontSize, ink(), "DejaVu Sans");
+        if (l->getContentSize().width > kTextWidth) s_shown.fits = false;
+        y -= wrapped.fontSize + 9;
+    }
+    y -= 14;
+    const std::string kept = "A copy is kept at each launch: " + std::to_string(SaveBackups::kKept) + " in";
+    text(m_panel, kept, kLeft, y, 15, ink());
+    text(m_panel, std::string(SaveBackups::kFolder) + "/ beside it (save.1.db is the newest).", kLeft, y - 22, 15, ink());
+    text(m_panel, "To keep it elsewhere, quit and run", kLeft, y - 54, 15, ink());
+    text(m_panel, "blib --export-save FILE  (and --import-save FILE).", kLeft, y - 76, 15, ink(), "DejaVu Sans Bold");
+}
+
+PageSettings::Wrapped PageSettings::wrapPath(const std::string& text, float fontSize, float maxWidth,
+                                             size_t maxLines) {
+    Wrapped out;
+    for (out.fontSize = fontSize;; out.fontSize -= 1) {
+        out.lines.clear();
+        std::string line;
+        // Parts end after each '/', so a line breaks after a folder's name.
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('/', start);
+            end = end == std::string::npos ? text.size() : end + 1;
+            std::string part = text.substr(start, end - start);
+            start = end;
+            if (widthOf(line + part, out.fontSize) <= maxWidth) {
+                line += part;
+                continue;
+            }
+            if (!line.empty()) out.lines.push_back(line);
+            line.clear();
+            // A part wider than a line on its own is cut where the line is full.
+            while (widthOf(part, out.fontSize) > maxWidth) {
+                size_t n = 1;
+                while (n < part.size() && widthOf(part.substr(0, n + 1), out.fontSize) <= maxWidth) ++n;
+                out.lines.push_back(part.substr(0, n));
+                part.erase(0, n);
+            }
+            line = part;
+        }
+        if (!line.empty()) out.lines.push_back(line);
+        if (out.lines.size() <= maxLines || out.fontSize <= 8) return out;
+    }
+}
+
+void PageSettings::close(Done done) {
+    hide([this, done] {
+        if (done) done();
+        removeFromParent();
+    });
+}
+
+void PageSettings::onExit() {
+    if (s_current == this) {
+        s_current = nullptr;
+        s_shown.open = false;
+    }
+    Dialog::onExit();
+}
