@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -109,7 +110,17 @@ private:
     void leaveSpace();
     void holdNode();
     bool takesPartIn(const PhysicsWorld* world) const { return m_world == world && m_enabled; }
-    void pullFromNode();
+    // The world transforms of the nodes' parents, worked out once per pass over the bodies (a board's
+    // bubbles share one parent). Valid only while no node moves: the pass before a step.
+    class ParentTransforms {
+    public:
+        const AffineTransform& of(const Node* parent);
+        void forget() { m_known.clear(); }
+
+    private:
+        std::vector<std::pair<const Node*, AffineTransform>> m_known;
+    };
+    void pullFromNode(ParentTransforms& parents);
     void pushToNode();
     void setBodyPosition(Vec2 p);
 

@@ -77,8 +77,10 @@ void PhysicsWorld::step(float dt) {
     if (m_stepping || !(dt > 0)) return;
     // Walk a retained copy: moving a node runs its code, which may add or remove bodies.
     m_scratch.assign(m_bodies.begin(), m_bodies.end());
+    m_parents.forget();
     for (const auto& b : m_scratch)
-        if (b->m_spaceWorld == this && b->takesPartIn(this)) b->pullFromNode();
+        if (b->m_spaceWorld == this && b->takesPartIn(this)) b->pullFromNode(m_parents);
+    m_parents.forget();
     m_stepping = true;
     cpSpaceStep(m_space, dt);
     m_stepping = false;
