@@ -14,6 +14,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Random.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "game/app/Audio.h"
 #include "game/battle/Battle.h"
 #include "game/board/HexGrid.h"
@@ -51,6 +52,8 @@ SimRunner::SimRunner(std::string resources) : m_resources(std::move(resources)) 
     auto* files = blib::FileUtils::getInstance();
     files->setDefaultResourceRoots({m_resources});
     files->setWritablePath(m_data + "/");
+    // Nothing is drawn: no picture needs its pixels.
+    blib::TextureCache::getInstance()->setDecodeOnFirstNeed(true);
     // The simulator never talks to a server.
     Net::_netType = 0;
     crePosTbl();
