@@ -9,12 +9,10 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Random.h"
-#include "engine/render/SpriteFrameCache.h"
 #include "game/app/Audio.h"
 #include "game/battle/Battle.h"
 #include "game/progress/Hosts.h"
 #include "game/progress/UserData.h"
-#include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
 
 namespace {
@@ -52,8 +50,6 @@ SimSession::~SimSession() {
     Hosts::destory_instance();
     blib::AudioEngine::end();
     blib::Director::destroyInstance();
-    blib::SpriteFrameCache::destroyInstance();
-    Helper::s_FightAtlas.reset();
     blib::KeyValueStore::destroyInstance();
     Battle::isRePlay = false;
 }
