@@ -46,8 +46,11 @@ void touch(Battle& battle, int phase, Vec2 at) {
 }  // namespace
 
 SimRunner::SimRunner(std::string resources) : m_resources(std::move(resources)) {
-    char pattern[] = "/tmp/blib-sim-XXXXXX";
-    if (const char* dir = mkdtemp(pattern)) m_data = dir;
+    // Every level opens a fresh save database and syncs it to disk; in memory (tmpfs) the syncs cost nothing.
+    char inMemory[] = "/dev/shm/blib-sim-XXXXXX";
+    char onDisk[] = "/tmp/blib-sim-XXXXXX";
+    if (const char* dir = mkdtemp(inMemory)) m_data = dir;
+    else if (const char* dir = mkdtemp(onDisk)) m_data = dir;
     blib::Clock::setMode(blib::Clock::Mode::Virtual);
     auto* files = blib::FileUtils::getInstance();
     files->setDefaultResourceRoots({m_resources});
