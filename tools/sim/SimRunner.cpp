@@ -55,8 +55,10 @@ SimRunner::SimRunner(std::string resources) : m_resources(std::move(resources)) 
     auto* files = blib::FileUtils::getInstance();
     files->setDefaultResourceRoots({m_resources});
     files->setWritablePath(m_data + "/");
-    // Nothing is drawn: no picture needs its pixels.
+    // Nothing is drawn: no picture needs its pixels. Nothing is heard: a sound needs its length only when
+    // it plays.
     blib::TextureCache::getInstance()->setDecodeOnFirstNeed(true);
+    blib::AudioEngine::setDecodeOnFirstPlay(true);
     // The simulator never talks to a server.
     Net::_netType = 0;
     crePosTbl();
