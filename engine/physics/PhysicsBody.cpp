@@ -309,6 +309,12 @@ const AffineTransform& PhysicsBody::ParentTransforms::of(const Node* parent) {
     return m_known.back().second;
 }
 
+bool PhysicsBody::hasMovedSincePush() const {
+    if (!m_node || cpBodyGetType(m_body) != CP_BODY_TYPE_DYNAMIC) return false;
+    if (m_nodeFollows) return getPosition() != m_lastBodyWritten;
+    return getPosition() != m_lastNodeWorld || m_lastBodyWritten != m_lastNodeWorld;
+}
+
 // After a step: a following node takes up where its dynamic body went; a node that does not follow
 // takes its body back.
 void PhysicsBody::pushToNode() {

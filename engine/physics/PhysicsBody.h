@@ -122,6 +122,9 @@ private:
     };
     void pullFromNode(ParentTransforms& parents);
     void pushToNode();
+    // Whether pushToNode() has anything to do: a dynamic body with a node that is not where it was last
+    // written (following), or not where its node pins it (not following).
+    bool hasMovedSincePush() const;
     void setBodyPosition(Vec2 p);
 
     cpBody* m_body = nullptr;
