@@ -68,8 +68,7 @@ SimRunner::SimRunner(std::string resources) : m_resources(std::move(resources)) 
 }
 
 SimRunner::~SimRunner() {
-    blib::SpriteFrameCache::destroyInstance();
-    Helper::s_FightAtlas.reset();
+    SimSession::dropKeptResources();
     std::error_code ec;
     if (!m_data.empty()) std::filesystem::remove_all(m_data, ec);
 }

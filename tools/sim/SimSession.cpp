@@ -9,10 +9,12 @@
 #include "engine/platform/Clock.h"
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Random.h"
+#include "engine/render/SpriteFrameCache.h"
 #include "game/app/Audio.h"
 #include "game/battle/Battle.h"
 #include "game/progress/Hosts.h"
 #include "game/progress/UserData.h"
+#include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
 
 namespace {
@@ -41,6 +43,11 @@ SimSession::SimSession(const std::string& dataDir, uint32_t seed) {
     Battle::load();
     // The board is built at once when no scene runs yet; a replay skips the cloud.
     Battle::isRePlay = true;
+}
+
+void SimSession::dropKeptResources() {
+    blib::SpriteFrameCache::destroyInstance();
+    Helper::s_FightAtlas.reset();
 }
 
 SimSession::~SimSession() {

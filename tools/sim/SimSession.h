@@ -13,6 +13,8 @@ public:
     SimSession(const std::string& dataDir, uint32_t seed);
     ~SimSession();
     SimSession(const SimSession&) = delete;
+    // Frees what the sessions kept for the next level; for the owner of a series of levels, at its end.
+    static void dropKeptResources();
     SimSession& operator=(const SimSession&) = delete;
 
 private:
