@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 #include "engine/audio/Mixer.h"
+#include "engine/platform/FileUtils.h"
 
 namespace blib {
 
@@ -24,9 +26,12 @@ struct Sound {
     AudioEngine::FinishCallback callback;
 };
 
+bool s_decodeOnFirstPlay = false;
+
 struct Engine {
     Mixer mixer;
     bool headless = false;
+    std::unordered_set<std::string> preloadLater;  // preloaded effects not decoded yet
     double time = 0;
     int musicId = AudioEngine::INVALID_AUDIO_ID;
     std::map<int, Sound> sounds;  // by id, which is the order of starting
@@ -256,7 +261,16 @@ float AudioEngine::getVolume(int id) {
     return s ? s->volume : -1.0f;
 }
 
-bool AudioEngine::preload(const std::string& file) { return isInitialized() && s_engine->mixer.chunk(file); }
+bool AudioEngine::preload(const std::string& file) {
+    if (!isInitialized()) return false;
+    Engine& e = *s_engine;
+    if (!e.headless || !s_decodeOnFirstPlay || e.mixer.hasChunk(file)) return e.mixer.chunk(file);
+    if (FileUtils::getInstance()->fullPathForFilename(file).empty()) return false;
+    e.preloadLater.insert(file);
+    return true;
+}
+
+void AudioEngine::setDecodeOnFirstPlay(bool on) { s_decodeOnFirstPlay = on; }
 
 void AudioEngine::uncache(const std::string& file) {
     if (!s_engine) return;
@@ -264,6 +278,7 @@ void AudioEngine::uncache(const std::string& file) {
     for (auto& [id, s] : s_engine->sounds)
         if (!s.music && s.file == file) ids.push_back(id);
     for (int id : ids) stop(id);
+    s_engine->preloadLater.erase(file);
     s_engine->mixer.uncache(file);
 }
 
@@ -273,6 +288,7 @@ void AudioEngine::uncacheAll() {
     for (auto& [id, s] : s_engine->sounds)
         if (!s.music) ids.push_back(id);
     for (int id : ids) stop(id);
+    s_engine->preloadLater.clear();
     s_engine->mixer.uncacheAll();
 }
 
@@ -280,7 +296,8 @@ double AudioEngine::getDuration(const std::string& file) {
     if (!isInitialized()) return -1.0;
     Mixer& mixer = s_engine->mixer;
     // A cached effect knows its length; anything else is measured as a stream rather than decoded whole.
-    if (mixer.hasChunk(file)) return mixer.chunkSeconds(mixer.chunk(file));
+    // An effect preloaded for decoding later is decoded now, as it would have been at preload.
+    if (mixer.hasChunk(file) || s_engine->preloadLater.count(file)) return mixer.chunkSeconds(mixer.chunk(file));
     return mixer.streamSeconds(file);
 }
 

@@ -60,6 +60,10 @@ public:
 
     // Decodes an effect ahead of its first play; false when it cannot be decoded.
     static bool preload(const std::string& file);
+    // Headless runs that play thousands of levels and listen to none (the bot simulator): preload only
+    // finds the file (false when it is missing), and the effect is decoded at its first play or length
+    // query. Kept over init() and end(); a device engine always decodes at preload.
+    static void setDecodeOnFirstPlay(bool on);
     // Stops the effects playing the file, then frees it.
     static void uncache(const std::string& file);
     static void uncacheAll();

@@ -287,9 +287,11 @@ void PhysicsBody::leaveSpace() {
 
 // Before a step: a node moved by anyone but this body carries the body along; a node that does not
 // follow (and any static body's node) pins its body in place.
-void PhysicsBody::pullFromNode() {
+void PhysicsBody::pullFromNode(ParentTransforms& parents) {
     if (!m_node) return;
-    const Vec2 w = worldPositionOf(m_node);
+    const Node* parent = m_node->getParent();
+    // The same sums as parent->convertToWorldSpace(), so the position is the very same float.
+    const Vec2 w = parent ? parents.of(parent).apply(m_node->getPosition()) : m_node->getPosition();
     const bool nodeMoved = !m_seenNode || w != m_lastNodeWorld;
     const bool nodeLeads = !m_nodeFollows || cpBodyGetType(m_body) != CP_BODY_TYPE_DYNAMIC;
     if (nodeMoved || (nodeLeads && getPosition() != w)) {
@@ -298,6 +300,19 @@ void PhysicsBody::pullFromNode() {
     }
     m_lastNodeWorld = w;
     m_seenNode = true;
+}
+
+const AffineTransform& PhysicsBody::ParentTransforms::of(const Node* parent) {
+    for (const auto& [node, t] : m_known)
+        if (node == parent) return t;
+    m_known.emplace_back(parent, parent->getNodeToWorldTransform());
+    return m_known.back().second;
+}
+
+bool PhysicsBody::hasMovedSincePush() const {
+    if (!m_node || cpBodyGetType(m_body) != CP_BODY_TYPE_DYNAMIC) return false;
+    if (m_nodeFollows) return getPosition() != m_lastBodyWritten;
+    return getPosition() != m_lastNodeWorld || m_lastBodyWritten != m_lastNodeWorld;
 }
 
 // After a step: a following node takes up where its dynamic body went; a node that does not follow

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -109,8 +110,21 @@ private:
     void leaveSpace();
     void holdNode();
     bool takesPartIn(const PhysicsWorld* world) const { return m_world == world && m_enabled; }
-    void pullFromNode();
+    // The world transforms of the nodes' parents, worked out once per pass over the bodies (a board's
+    // bubbles share one parent). Valid only while no node moves: the pass before a step.
+    class ParentTransforms {
+    public:
+        const AffineTransform& of(const Node* parent);
+        void forget() { m_known.clear(); }
+
+    private:
+        std::vector<std::pair<const Node*, AffineTransform>> m_known;
+    };
+    void pullFromNode(ParentTransforms& parents);
     void pushToNode();
+    // Whether pushToNode() has anything to do: a dynamic body with a node that is not where it was last
+    // written (following), or not where its node pins it (not following).
+    bool hasMovedSincePush() const;
     void setBodyPosition(Vec2 p);
 
     cpBody* m_body = nullptr;

@@ -75,15 +75,20 @@ Vec2 PhysicsWorld::getGravity() const { return fromCp(cpSpaceGetGravity(m_space)
 
 void PhysicsWorld::step(float dt) {
     if (m_stepping || !(dt > 0)) return;
-    // Walk a retained copy: moving a node runs its code, which may add or remove bodies.
-    m_scratch.assign(m_bodies.begin(), m_bodies.end());
-    for (const auto& b : m_scratch)
-        if (b->m_spaceWorld == this && b->takesPartIn(this)) b->pullFromNode();
+    // Placing bodies from their nodes moves no node and changes no membership: the list stays as it is.
+    m_parents.forget();
+    for (PhysicsBody* b : m_bodies)
+        if (b->m_spaceWorld == this && b->takesPartIn(this)) b->pullFromNode(m_parents);
+    m_parents.forget();
     m_stepping = true;
     cpSpaceStep(m_space, dt);
     m_stepping = false;
     runDeferred();
-    m_scratch.assign(m_bodies.begin(), m_bodies.end());
+    // Moving a node runs its code, which may add or remove bodies: walk a retained copy of the bodies
+    // that moved (most of a board's never do), in the world's order.
+    m_scratch.clear();
+    for (PhysicsBody* b : m_bodies)
+        if (b->m_spaceWorld == this && b->takesPartIn(this) && b->hasMovedSincePush()) m_scratch.emplace_back(b);
     for (const auto& b : m_scratch)
         if (b->m_spaceWorld == this && b->takesPartIn(this)) b->pushToNode();
     m_scratch.clear();

@@ -81,6 +81,7 @@ private:
     std::vector<PhysicsBody*> m_bodies;    // retained
     std::vector<PhysicsBody*> m_deferred;  // retained until synced after the step
     std::vector<RefPtr<PhysicsBody>> m_scratch;
+    PhysicsBody::ParentTransforms m_parents;
     std::vector<std::shared_ptr<Listener>> m_listeners;
     int m_nextListenerId = 1;
     // Looked up by body serial numbers, never walked, so pointer values cannot change any outcome.

@@ -48,14 +48,14 @@ Texture2D* Texture2D::createWithSurface(SDL_Surface* surface, const std::string&
 }
 
 Texture2D* Texture2D::createDecodingLater(int width, int height, std::function<SDL_Surface*()> decode,
-                                          const std::string& key) {
+                                          const std::string& key, std::launch when) {
     if (width <= 0 || height <= 0 || !decode) return nullptr;
     auto* t = new Texture2D();
     t->m_serial = nextSerial();
     t->m_width = width;
     t->m_height = height;
     t->m_key = key;
-    t->m_decoding = std::async(std::launch::async, std::move(decode));
+    t->m_decoding = std::async(when, std::move(decode));
     t->autorelease();
     return t;
 }

@@ -21,9 +21,10 @@ public:
     // Takes ownership of `surface` (any format; converted to RGBA32). Null when the surface is null.
     static Texture2D* createWithSurface(SDL_Surface* surface, const std::string& key = "");
     // A texture whose pixels `decode` makes on another thread, of the size given now; whatever needs the
-    // pixels waits for them there. Pixels of another size, or none, leave the texture empty.
+    // pixels waits for them there. Pixels of another size, or none, leave the texture empty. With
+    // std::launch::deferred no thread is started: the first need decodes on its own thread.
     static Texture2D* createDecodingLater(int width, int height, std::function<SDL_Surface*()> decode,
-                                          const std::string& key = "");
+                                          const std::string& key = "", std::launch when = std::launch::async);
     // A solid-colour texture, for tests and plain shapes.
     static Texture2D* createSolid(int width, int height, Color4B color);
 

@@ -62,6 +62,8 @@ std::string TextureCache::keyFor(const std::string& nameOrKey) const {
 Texture2D* TextureCache::addImage(const std::string& name) {
     const std::string key = keyFor(name);
     if (auto it = m_textures.find(key); it != m_textures.end()) return it->second.get();
+    if (m_decodeOnFirstNeed)
+        if (Texture2D* t = addImageDeferred(key, std::launch::deferred)) return t;
     Texture2D* t = Texture2D::createWithSurface(decode(key), key);
     if (t) m_textures[key] = t;
     return t;
@@ -89,9 +91,16 @@ bool pngSize(const std::string& path, int& width, int& height) {
 Texture2D* TextureCache::addImageDecodingLater(const std::string& name) {
     const std::string key = keyFor(name);
     if (auto it = m_textures.find(key); it != m_textures.end()) return it->second.get();
+    const std::launch when = m_decodeOnFirstNeed ? std::launch::deferred : std::launch::async;
+    if (Texture2D* t = addImageDeferred(key, when)) return t;
+    return addImage(name);
+}
+
+// Null when the file is no PNG whose size its header gives.
+Texture2D* TextureCache::addImageDeferred(const std::string& key, std::launch when) {
     int w = 0, h = 0;
-    if (!pngSize(key, w, h)) return addImage(name);
-    Texture2D* t = Texture2D::createDecodingLater(w, h, [key] { return decode(key); }, key);
+    if (!pngSize(key, w, h)) return nullptr;
+    Texture2D* t = Texture2D::createDecodingLater(w, h, [key] { return decode(key); }, key, when);
     if (t) m_textures[key] = t;
     return t;
 }

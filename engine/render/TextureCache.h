@@ -40,6 +40,10 @@ public:
     void removeAllTextures();
     size_t size() const { return m_textures.size(); }
 
+    // A process that never draws (the bot simulator) has no use for pixels: with this on, addImage()
+    // reads a PNG's size from its header and decodes the pixels only when something asks for them.
+    void setDecodeOnFirstNeed(bool on) { m_decodeOnFirstNeed = on; }
+
     // Decodes a file (any thread): an RGBA32 surface or null.
     static struct SDL_Surface* decode(const std::string& fullPath);
 
@@ -50,7 +54,10 @@ private:
     void workerLoop();
     void deliver(const std::string& key, struct SDL_Surface* surface);
 
+    Texture2D* addImageDeferred(const std::string& key, std::launch when);
+
     std::map<std::string, RefPtr<Texture2D>> m_textures;
+    bool m_decodeOnFirstNeed = false;
     std::map<std::string, std::vector<Callback>> m_waiting;  // by key, while a decode is in flight
 
     std::mutex m_mutex;

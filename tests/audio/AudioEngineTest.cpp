@@ -224,6 +224,37 @@ TEST(HeadlessAudioRestart, KeptSoundsAreThoseOfTheFilesAsTheyAreNow) {
     useFixtures();
 }
 
+// The bot preloads every effect of a level and plays few: they are decoded at the first play or length
+// query, to the same lengths. A file rewritten after its preload shows that nothing was decoded before.
+TEST(HeadlessAudioLater, PreloadedEffectsAreDecodedAtTheirFirstUse) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "blib-later-sounds";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* file : {"half.mp3", "low.wav", "noise.mp3"}) fs::copy_file(fs::path(AUDIO_FIXTURES) / file, dir / file);
+    fs::copy_file(fs::path(AUDIO_FIXTURES) / "half.wav", dir / "swapped.wav");
+    blib::FileUtils::getInstance()->setSearchPaths({dir.string()});
+    AudioEngine::setDecodeOnFirstPlay(true);
+    ASSERT_TRUE(AudioEngine::init(true));
+    for (const char* file : {"half.mp3", "low.wav", "noise.mp3", "swapped.wav"}) EXPECT_TRUE(AudioEngine::preload(file)) << file;
+    EXPECT_FALSE(AudioEngine::preload("missing.mp3"));
+    fs::copy_file(dir / "low.wav", dir / "swapped.wav", fs::copy_options::overwrite_existing);
+
+    EXPECT_NEAR(AudioEngine::getDuration("swapped.wav"), 0.3, 1.0 / 44100.0);
+    EXPECT_NEAR(AudioEngine::getDuration("half.mp3"), 0.5, 1.0 / 44100.0);
+    EXPECT_EQ(AudioEngine::getDuration("noise.mp3"), -1.0);
+    EXPECT_EQ(AudioEngine::play2d("noise.mp3"), AudioEngine::INVALID_AUDIO_ID);
+    const int low = AudioEngine::play2d("low.wav");
+    ASSERT_NE(low, AudioEngine::INVALID_AUDIO_ID);
+    FrameLoop loop;
+    loop.run(18);  // 0.3 s
+    EXPECT_TRUE(AudioEngine::getPlayingIds().empty()) << "low.wav ends at its decoded length";
+    AudioEngine::end();
+    AudioEngine::setDecodeOnFirstPlay(false);
+    fs::remove_all(dir);
+    useFixtures();
+}
+
 TEST(HeadlessAudioDriver, HeadlessUsesTheDummyDriverWhateverTheEnvironmentSays) {
     useFixtures();
     setenv("SDL_AUDIODRIVER", "alsa", 1);

@@ -77,6 +77,24 @@ TEST_F(CacheTest, ASheetDecodedLaterHasItsSizeAtOnceAndThePixelsOfTheFile) {
     EXPECT_EQ(cache->addImageDecodingLater(dir + "bad.png"), nullptr);
 }
 
+// The bot never draws: its textures know their size from the header and read the file only when pixels
+// are asked for. A file changed in between shows that nothing was decoded before.
+TEST_F(CacheTest, DecodingOnFirstNeedReadsTheFileOnlyWhenPixelsAreAsked) {
+    auto* cache = TextureCache::getInstance();
+    cache->setDecodeOnFirstNeed(true);
+    Texture2D* sheet = cache->addImage(dir + "sheet.png");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->getPixelsWide(), 64);
+    EXPECT_EQ(sheet->getPixelsHigh(), 32);
+    EXPECT_EQ(cache->addImageDecodingLater(dir + "sheet.png"), sheet);
+    ASSERT_TRUE(writePng(dir + "sheet.png", 64, 32, [](int, int) { return Color4B{9, 8, 7, 255}; }));
+    EXPECT_EQ(sheet->pixelAt(40, 20), (Color4B{9, 8, 7, 255}));
+
+    EXPECT_EQ(cache->addImage(dir + "missing.png"), nullptr);
+    ASSERT_TRUE(FileUtils::writeStringToFile("not a picture", dir + "bad.png"));
+    EXPECT_EQ(cache->addImage(dir + "bad.png"), nullptr);
+}
+
 // Headless: decoded at once, delivered at the start of the next frame, never inside the call.
 TEST_F(CacheTest, AsyncLoadsDeliverOnTheNextFrame) {
     std::vector<Texture2D*> got;

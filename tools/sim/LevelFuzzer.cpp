@@ -301,6 +301,8 @@ LevelFuzzer::LevelFuzzer(std::string resources, std::string data)
     crePosTbl();
 }
 
+LevelFuzzer::~LevelFuzzer() { SimSession::dropKeptResources(); }
+
 LevelFuzzer::Report LevelFuzzer::play(const LevelPlan& plan) {
     Report report;
     const SimSession session(m_data, plan.seed);

@@ -26,6 +26,9 @@ public:
 
     // `resources` is the built Resources folder (the level needs its art); `data` a writable folder.
     LevelFuzzer(std::string resources, std::string data);
+    ~LevelFuzzer();
+    LevelFuzzer(const LevelFuzzer&) = delete;
+    LevelFuzzer& operator=(const LevelFuzzer&) = delete;
     Report play(const LevelPlan& plan);
 
     // Game time a level may take to reach its result and show it.

@@ -14,6 +14,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/Random.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "game/app/Audio.h"
 #include "game/battle/Battle.h"
 #include "game/board/HexGrid.h"
@@ -45,12 +46,19 @@ void touch(Battle& battle, int phase, Vec2 at) {
 }  // namespace
 
 SimRunner::SimRunner(std::string resources) : m_resources(std::move(resources)) {
-    char pattern[] = "/tmp/blib-sim-XXXXXX";
-    if (const char* dir = mkdtemp(pattern)) m_data = dir;
+    // Every level opens a fresh save database and syncs it to disk; in memory (tmpfs) the syncs cost nothing.
+    char inMemory[] = "/dev/shm/blib-sim-XXXXXX";
+    char onDisk[] = "/tmp/blib-sim-XXXXXX";
+    if (const char* dir = mkdtemp(inMemory)) m_data = dir;
+    else if (const char* dir = mkdtemp(onDisk)) m_data = dir;
     blib::Clock::setMode(blib::Clock::Mode::Virtual);
     auto* files = blib::FileUtils::getInstance();
     files->setDefaultResourceRoots({m_resources});
     files->setWritablePath(m_data + "/");
+    // Nothing is drawn: no picture needs its pixels. Nothing is heard: a sound needs its length only when
+    // it plays.
+    blib::TextureCache::getInstance()->setDecodeOnFirstNeed(true);
+    blib::AudioEngine::setDecodeOnFirstPlay(true);
     // The simulator never talks to a server.
     Net::_netType = 0;
     crePosTbl();
@@ -60,6 +68,7 @@ SimRunner::SimRunner(std::string resources) : m_resources(std::move(resources)) 
 }
 
 SimRunner::~SimRunner() {
+    SimSession::dropKeptResources();
     std::error_code ec;
     if (!m_data.empty()) std::filesystem::remove_all(m_data, ec);
 }

@@ -45,6 +45,11 @@ SimSession::SimSession(const std::string& dataDir, uint32_t seed) {
     Battle::isRePlay = true;
 }
 
+void SimSession::dropKeptResources() {
+    blib::SpriteFrameCache::destroyInstance();
+    Helper::s_FightAtlas.reset();
+}
+
 SimSession::~SimSession() {
     Pages::destory_instance();
     UserData::destory_instance();
@@ -52,8 +57,6 @@ SimSession::~SimSession() {
     Hosts::destory_instance();
     blib::AudioEngine::end();
     blib::Director::destroyInstance();
-    blib::SpriteFrameCache::destroyInstance();
-    Helper::s_FightAtlas.reset();
     blib::KeyValueStore::destroyInstance();
     Battle::isRePlay = false;
 }
