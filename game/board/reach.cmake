@@ -1,0 +1,1 @@
+target_sources(${BLIB_MODULE} PRIVATE BoardReach.cpp)
