@@ -1,11 +1,13 @@
 #include "tools/sim/Report.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -41,16 +43,21 @@ struct Record {
     uint32_t shots = 0;
 };
 
+// A few seeds of one stage and bot: small enough that the workers finish together.
 struct Job {
     uint32_t stage;
     uint32_t bot;
+    uint32_t firstRun;
+    uint32_t runs;
 };
+constexpr uint32_t kRunsPerJob = 5;
 
 struct Stats {
     uint32_t runs = 0, wins = 0, unfinished = 0;
     double meanScore = 0, sdScore = 0, meanShots = 0;
     uint32_t medianScore = 0, lowScore = 0, highScore = 0;  // 10th and 90th percentiles
     uint32_t stars[4] = {};
+    std::vector<uint32_t> winShots;  // shots of each won run, ascending
     double winRate() const { return runs ? double(wins) / runs : 0; }
 };
 
@@ -71,7 +78,9 @@ Stats summarise(const std::vector<Record>& runs) {
         s.meanShots += r.shots;
         ++s.stars[std::min<uint32_t>(r.stars, 3)];
         scores.push_back(r.score);
+        if (r.won) s.winShots.push_back(r.shots);
     }
+    std::sort(s.winShots.begin(), s.winShots.end());
     if (!s.runs) return s;
     s.meanScore /= s.runs;
     s.meanShots /= s.runs;
@@ -83,12 +92,12 @@ Stats summarise(const std::vector<Record>& runs) {
     return s;
 }
 
-// The worker's share of the jobs: every `count`-th from `first`, each run written to `fd` as it ends.
-void work(const ReportOptions& o, const std::vector<Job>& jobs, size_t first, size_t count, int fd) {
+// A worker takes the next job from the shared counter until none is left, each run written to `fd`.
+void work(const ReportOptions& o, const std::vector<Job>& jobs, std::atomic<uint32_t>& next, int fd) {
     SimRunner runner(o.resources);
-    for (size_t j = first; j < jobs.size(); j += count) {
+    for (uint32_t j; (j = next.fetch_add(1)) < jobs.size();) {
         auto bot = Bot::create(kBots[jobs[j].bot]);
-        for (uint32_t i = 0; i < o.runs; ++i) {
+        for (uint32_t i = jobs[j].firstRun; i < jobs[j].firstRun + jobs[j].runs; ++i) {
             const SimRunner::Run r = runner.play(jobs[j].stage, o.seed + i, *bot);
             const Record rec{jobs[j].stage, jobs[j].bot, r.ended, r.won, r.score, r.stars, r.shots};
             if (write(fd, &rec, sizeof rec) != ssize_t(sizeof rec)) return;
@@ -231,15 +240,19 @@ int runReport(const ReportOptions& o) {
         }
     }
     std::vector<Job> jobs;
-    // The slow stages are the late ones; interleaving the list spreads them over the workers.
-    for (uint32_t s : stages)
-        for (uint32_t b = 0; b < kBotCount; ++b) jobs.push_back({s, b});
+    // The slow stages are the late ones: they go first, so that the workers end at about the same time.
+    for (auto s = stages.rbegin(); s != stages.rend(); ++s)
+        for (uint32_t b = 0; b < kBotCount; ++b)
+            for (uint32_t i = 0; i < o.runs; i += kRunsPerJob) jobs.push_back({*s, b, i, std::min(kRunsPerJob, o.runs - i)});
     const unsigned jobsWanted = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
     const size_t workers = std::min<size_t>(jobsWanted, jobs.size());
 
     const auto started = std::chrono::steady_clock::now();
     std::vector<int> fds;
     std::vector<pid_t> pids;
+    void* shared = mmap(nullptr, sizeof(std::atomic<uint32_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return 1;
+    auto* next = new (shared) std::atomic<uint32_t>(0);
     std::fflush(nullptr);
     for (size_t w = 0; w < workers; ++w) {
         int p[2];
@@ -249,7 +262,7 @@ int runReport(const ReportOptions& o) {
         if (pid == 0) {
             close(p[0]);
             for (int fd : fds) close(fd);
-            work(o, jobs, w, workers, p[1]);
+            work(o, jobs, *next, p[1]);
             close(p[1]);
             std::fflush(nullptr);
             _exit(0);
@@ -279,6 +292,7 @@ int runReport(const ReportOptions& o) {
         waitpid(pid, &status, 0);
         workersOk = workersOk && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
+    munmap(shared, sizeof(std::atomic<uint32_t>));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
@@ -321,7 +335,21 @@ int runReport(const ReportOptions& o) {
         std::fprintf(stderr, "blib-sim: cannot write %s\n", doc.string().c_str());
         return 1;
     }
-    std::printf("%zu levels in %.1f s (%zu workers, %.2f levels/s per core), %zu unfinished; wrote %s and %s\n",
+    // The numbers behind the table, one JSON object per stage and bot, for tools that balance from them.
+    for (size_t i = 0; i < stages.size(); ++i)
+        for (size_t b = 0; b < kBotCount; ++b) {
+            const Stats& st = stats[i][b];
+            const STAGE_PROTO& p = s_stageProtos[stages[i]];
+            std::string shots;
+            for (uint32_t v : st.winShots) shots += (shots.empty() ? "" : ",") + std::to_string(v);
+            std::printf("{\"stage\":%u,\"bot\":\"%s\",\"mode\":\"%s\",\"shots\":%u,\"runs\":%u,\"wins\":%u,"
+                        "\"median_score\":%u,\"p90_score\":%u,\"mean_score\":%.1f,\"stars\":[%u,%u,%u,%u],"
+                        "\"win_shots\":[%s],\"unfinished\":%u}\n",
+                        stages[i], kBots[b], modeName(p.mode), unsigned(p.shots), st.runs, st.wins, st.medianScore,
+                        st.highScore, st.meanScore, st.stars[0], st.stars[1], st.stars[2], st.stars[3], shots.c_str(),
+                        st.unfinished);
+        }
+    std::fprintf(stderr, "%zu levels in %.1f s (%zu workers, %.2f levels/s per core), %zu unfinished; wrote %s and %s\n",
                 played, wall, workers, played / std::max(cpu, 1e-9), unfinished, doc.string().c_str(),
                 svg.string().c_str());
     if (!workersOk || missing) std::fprintf(stderr, "blib-sim: %zu runs missing: a worker failed\n", missing);
