@@ -159,6 +159,16 @@ std::string curveSvg(const std::vector<uint32_t>& stages, const std::vector<std:
         o << "\"/>\n<text x=\"" << w - right - 4 << "\" y=\"" << top + 12 + 14 * double(b) << "\" text-anchor=\"end\" fill=\""
           << colours[b] << "\">" << kBots[b] << " bot: win rate</text>\n";
     }
+    // Tightness: the share of the budget that the greedy bot's median win uses (timed stages have none).
+    o << "<polyline fill=\"none\" stroke=\"#2a9a40\" stroke-width=\"2\" stroke-dasharray=\"6 3\" points=\"";
+    for (size_t i = 0; i < stages.size(); ++i) {
+        const uint32_t budget = s_stageProtos[stages[i]].shots;
+        const auto& won = stats[i][0].winShots;
+        if (budget == 0 || won.empty()) continue;
+        o << fixed(x(i), 1) << ',' << fixed(y(std::min(1.0, double(won[won.size() / 2]) / budget)), 1) << ' ';
+    }
+    o << "\"/>\n<text x=\"" << w - right - 4 << "\" y=\"" << top + 12 + 14 * double(kBotCount)
+      << "\" text-anchor=\"end\" fill=\"#2a9a40\">tightness: greedy median shots / budget</text>\n";
     o << "<text x=\"" << (w + left) / 2 << "\" y=\"" << h - 4 << "\" text-anchor=\"middle\">stage (dashed: gates)</text>\n";
     o << "</svg>\n";
     return o.str();
@@ -179,8 +189,8 @@ std::array<uint32_t, 3> suggestedStars(const Stats& greedy) {
 std::string table(const std::vector<uint32_t>& stages, const std::vector<std::array<Stats, kBotCount>>& stats) {
     std::ostringstream o;
     o << "| stage | mode | shots | greedy win | score mean ± sd | median | stars 0/1/2/3 | shots used | "
-         "random win | random score | random stars 0/1/2/3 | unfinished | stars now | from the spread |\n";
-    o << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+         "tightness | random win | random score | random stars 0/1/2/3 | unfinished | stars now | from the spread |\n";
+    o << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (size_t i = 0; i < stages.size(); ++i) {
         const STAGE_PROTO& p = s_stageProtos[stages[i]];
         const Stats& g = stats[i][0];
@@ -192,10 +202,13 @@ std::string table(const std::vector<uint32_t>& stages, const std::vector<std::ar
         std::string now;
         for (uint32_t v : p.starScores) now += (now.empty() ? "" : " ") + std::to_string(v);
         const auto sug = suggestedStars(g);
+        const std::string tight = p.shots && !g.winShots.empty()
+                                      ? fixed(double(g.winShots[g.winShots.size() / 2]) / p.shots, 2)
+                                      : std::string("—");
         o << "| " << stages[i] << " | " << modeName(p.mode) << " | "
           << (p.shots ? std::to_string(p.shots) : std::string("∞")) << " | " << percent(g.winRate()) << " | "
           << fixed(g.meanScore, 0) << " ± " << fixed(g.sdScore, 0) << " | " << g.medianScore << " | " << split(g)
-          << " | " << fixed(g.meanShots, 1) << " | " << percent(r.winRate()) << " | " << fixed(r.meanScore, 0)
+          << " | " << fixed(g.meanShots, 1) << " | " << tight << " | " << percent(r.winRate()) << " | " << fixed(r.meanScore, 0)
           << " ± " << fixed(r.sdScore, 0) << " | " << split(r) << " | " << g.unfinished + r.unfinished << " | "
           << now << " | " << sug[0] << " " << sug[1] << " " << sug[2] << " |\n";
     }
