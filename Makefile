@@ -11,7 +11,7 @@ CMAKE_FLAGS += -DBLIB_WERROR=ON
 endif
 GAME_TARGETS = blib blib-server assets levels
 
-.PHONY: all deps game-deps configure configure-game game build run test sanitize bench install package clean
+.PHONY: all deps game-deps configure configure-game game build run test sanitize bench levels-report install package clean
 
 all: build
 
@@ -49,6 +49,10 @@ sanitize: deps
 
 bench: build
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x $$b ] && $$b; done
+
+# Both bots over every stage, into docs/levels.md's table and docs/levels-curve.svg.
+levels-report: build
+	$(BUILD)/blib-sim --report docs/levels.md
 
 # `make install PREFIX=DIR` installs the game like a desktop program; `make package` builds the .deb.
 PREFIX ?= /usr/local

@@ -174,13 +174,17 @@ bool Home::init() {
     m_scroll = Helper::addScrollView(this, win, {0, 0});
     m_scroll->setDirection(blib::ScrollView::Direction::VERTICAL);
 
-    // The three sections stacked from the bottom, each overlapping the one below (by 4, then 8 units).
+    // The sections stacked from the bottom, each overlapping the one below (the first by 4, then by 8 units).
+    constexpr int kSections = 6;
     blib::Sprite* home1 = Helper::addSpriteWithImg(m_scroll, "home_1", {W / 2, 0}, {0.5f, 0});
-    const float y2 = home1->getContentSize().height - 4;
-    blib::Sprite* home2 = Helper::addSpriteWithImg(m_scroll, "home_2", {W / 2, y2}, {0.5f, 0});
-    const float y3 = y2 + home2->getContentSize().height - 8;
-    blib::Sprite* home3 = Helper::addSpriteWithImg(m_scroll, "home_3", {W / 2, y3}, {0.5f, 0});
-    const float inner = y3 + home3->getContentSize().height - 4;
+    float bottom = 0, inner = home1->getContentSize().height - 4;
+    for (int n = 2; n <= kSections; ++n) {
+        bottom = inner - (n == 2 ? 0 : 8);
+        blib::Sprite* section =
+            Helper::addSpriteWithImg(m_scroll, "home_" + std::to_string(n), {W / 2, bottom}, {0.5f, 0});
+        inner = bottom + section->getContentSize().height;
+    }
+    inner -= 4;
     m_scroll->setInnerContainerSize({W, inner});
 
     Helper::addSprite(m_scroll, "coming_soon", {W / 2, inner - 400});

@@ -11,6 +11,9 @@ THEMES = {
     1: {"sky": ("#7FD3FF", "#D8F4FF"), "ground": ("#FFE3A3", "#F2C46D"), "far": "#3FB6C9", "accent": "#FF8A5B"},
     2: {"sky": ("#9BE28E", "#E4FFD2"), "ground": ("#5FA83A", "#3C7A22"), "far": "#2E8B3E", "accent": "#FFD23F"},
     3: {"sky": ("#FFB6E1", "#FFE8F5"), "ground": ("#FF9CCB", "#E86FAE"), "far": "#C98BF0", "accent": "#7FE3FF"},
+    4: {"sky": ("#A9D8F5", "#F2FAFF"), "ground": ("#F7FBFF", "#CFE6F7"), "far": "#7FA8CC", "accent": "#7FD0F0"},
+    5: {"sky": ("#E8673A", "#FFC98A"), "ground": ("#6E4032", "#45261E"), "far": "#4A2C2C", "accent": "#FF6A1A"},
+    6: {"sky": ("#6FAEFF", "#E6F2FF"), "ground": ("#FFFFFF", "#D8E8FF"), "far": "#A8C4F0", "accent": "#FFD23F"},
 }
 
 
@@ -49,6 +52,30 @@ def _lolly(p, x, y, s, c):
     p.line(pts, "#FFFFFF", s * 0.04)
 
 
+def _pine(p, x, y, s, c="#2F6B4F"):
+    """A snowy fir: three stacked triangles with white caps."""
+    p.rrect(x - s * 0.05, y - s * 0.2, x + s * 0.05, y, 2, fill="#6B4A2E")
+    for k, (base, top, half) in enumerate(((0.15, 0.55, 0.36), (0.4, 0.78, 0.28), (0.62, 1.0, 0.2))):
+        p.poly([(x - s * half, y - s * base), (x + s * half, y - s * base), (x, y - s * top)],
+               fill=shade(c, 1 + 0.1 * k), outline=shade(c, 0.6), width=2)
+        p.poly([(x - s * half * 0.35, y - s * (top - (top - base) * 0.35)), (x + s * half * 0.35,
+                y - s * (top - (top - base) * 0.35)), (x, y - s * top)], fill="#FFFFFF")
+
+
+def _rock(p, x, y, s, c="#3A2424"):
+    """A dark volcanic rock with a glowing crack."""
+    pts = [(x - s * 0.5, y), (x - s * 0.38, y - s * 0.42), (x - s * 0.05, y - s * 0.6), (x + s * 0.35, y - s * 0.45),
+           (x + s * 0.5, y)]
+    p.poly(pts, fill=c, outline=shade(c, 0.6), width=2)
+    p.line([(x - s * 0.2, y - s * 0.1), (x - s * 0.05, y - s * 0.3), (x + s * 0.12, y - s * 0.4)], "#FF8A2A", 3)
+
+
+def _puff(p, x, y, s, c=(255, 255, 255, 230)):
+    """A cloud: four overlapping ellipses."""
+    for dx, dy, r in ((-0.5, 0, 0.35), (-0.15, -0.2, 0.45), (0.25, -0.1, 0.4), (0.55, 0.05, 0.3)):
+        p.ellipse(x + dx * s, y + dy * s, r * s, r * s * 0.75, fill=c)
+
+
 def _waves(p, y, w, c, amp=6, step=40, width=4):
     pts = [(x, y + amp * math.sin(x / step * math.pi)) for x in range(-10, w + 12, 6)]
     p.line(pts, c, width)
@@ -73,11 +100,25 @@ def background(prm):
         elif prm["theme"] == 2:
             for k in range(9):
                 _tree(p, k * 80 + rnd.uniform(-20, 20), h + 10, rnd.uniform(200, 300), th["far"])
-        else:
+        elif prm["theme"] == 3:
             for k in range(7):
                 x = k * 100 + rnd.uniform(-10, 10)
                 p.ellipse(x, h - 20, 70, 110, fill=alpha(th["far"], 200))
                 _lolly(p, x + 40, h, rnd.uniform(150, 230), ["#FF5A8A", "#7FE3FF", "#FFD23F"][k % 3])
+        elif prm["theme"] == 4:
+            p.poly([(0, h), (w * 0.2, h - 260), (w * 0.45, h - 120), (w * 0.7, h - 300), (w, h - 140), (w, h)],
+                   fill=alpha(th["far"], 220))
+            for k in range(8):
+                _pine(p, k * 90 + rnd.uniform(-20, 20), h + 5, rnd.uniform(160, 240))
+        elif prm["theme"] == 5:
+            p.poly([(w * 0.15, h), (w * 0.42, h - 330), (w * 0.58, h - 330), (w * 0.85, h)], fill=th["far"])
+            p.poly([(w * 0.42, h - 330), (w * 0.5, h - 300), (w * 0.58, h - 330)], fill="#FF6A1A")
+            for k in range(5):
+                p.ellipse(w * 0.5 + rnd.uniform(-40, 40), h - 380 - k * 50, 40 + k * 10, 26 + k * 6,
+                          fill=(90, 70, 70, 140))
+        else:
+            for k in range(6):
+                _puff(p, k * 120 + rnd.uniform(-20, 20), h - rnd.uniform(20, 90), rnd.uniform(140, 200))
     else:
         p.vgrad_rect(0, 0, w, h, th["ground"][0], th["ground"][1])
         for _ in range(140):
@@ -92,11 +133,21 @@ def background(prm):
             for k in range(16):
                 x, y = rnd.uniform(0, w), rnd.uniform(h * 0.3, h)
                 p.ellipse(x, y, rnd.uniform(20, 40), rnd.uniform(10, 18), fill=alpha("#7BCB4A", 160))
-        else:
+        elif prm["theme"] == 3:
             for k in range(12):
                 x, y = rnd.uniform(0, w), rnd.uniform(h * 0.3, h - 10)
                 c = ["#FFFFFF", "#FFD23F", "#7FE3FF"][k % 3]
                 p.rrect(x - 14, y - 6, x + 14, y + 6, 6, fill=c, outline=shade(c, 0.6), width=1.5)
+        elif prm["theme"] == 4:
+            for k in range(30):
+                x, y = rnd.uniform(0, w), rnd.uniform(h * 0.2, h)
+                p.poly(star_points(x, y, rnd.uniform(5, 9), 6), fill=alpha("#9CCBEA", 170))
+        elif prm["theme"] == 5:
+            for k in range(10):
+                _rock(p, rnd.uniform(0, w), rnd.uniform(h * 0.3, h), rnd.uniform(40, 80))
+        else:
+            for k in range(8):
+                _puff(p, rnd.uniform(0, w), rnd.uniform(h * 0.2, h), rnd.uniform(60, 110), (235, 243, 255, 200))
     return p.final()
 
 
@@ -144,7 +195,8 @@ def _near(trail, x, y, r):
 
 
 TRAIL_STYLE = {1: ((214, 170, 96, 120), "#FFF3D6", "#B4844A"), 2: ((150, 104, 52, 190), "#E6CF9E", "#6E5028"),
-               3: ((255, 255, 255, 150), "#FFF7FB", "#E86FAE")}
+               3: ((255, 255, 255, 150), "#FFF7FB", "#E86FAE"), 4: ((150, 190, 220, 140), "#FFFFFF", "#7FA8CC"),
+               5: ((40, 20, 18, 170), "#B06A3A", "#2A1410"), 6: ((255, 230, 150, 150), "#FFF7D6", "#D4A93A")}
 
 
 def _draw_trail(p, trail, t):
@@ -180,7 +232,7 @@ def _bridge(p, trail, water, half):
 
 
 def map_section(prm):
-    """One of the three stacked sections of the home map: beach, jungle, candy land (bottom to top)."""
+    """One of the stacked sections of the home map: beach, jungle, candy land, snow, volcano, sky (bottom up)."""
     t = prm["theme"]
     w, h = prm.get("w", 640), prm.get("h", 1800)
     p = Pic(w, h)
@@ -227,7 +279,7 @@ def map_section(prm):
             y, s, c = rnd.uniform(80, h), rnd.uniform(120, 200), rnd.choice(["#2E8B3E", "#3FA34D", "#23733A"])
             if not _near(trail, x, y - s * 0.7, 60 + s * 0.32):
                 _tree(p, x, y, s, c)
-    else:
+    elif t == 3:
         p.vgrad_rect(0, 0, w, h, "#FFD1EA", "#FFA9D5")
         for y in range(0, h, 90):
             p.line([(0, y), (w, y + 40)], (255, 255, 255, 60), 18)
@@ -241,17 +293,59 @@ def map_section(prm):
             c = rnd.choice(["#FFFFFF", "#FFD23F", "#7FE3FF", "#9B7BFF"])
             p.rrect(x - 8, y - 3, x + 8, y + 3, 3, fill=c)
         _draw_trail(p, trail, t)
+    elif t == 4:
+        p.vgrad_rect(0, 0, w, h, "#F4FAFF", "#D2E8F8")
+        # a frozen lake on the east side, hills of snow on the west
+        p.ellipse(w * 0.92, h * 0.45, w * 0.16, h * 0.22, fill="#A9D8F5", outline="#7FB8DD", width=4)
+        for _ in range(40):
+            x, y = rnd.uniform(0, w), rnd.uniform(0, h)
+            p.poly(star_points(x, y, rnd.uniform(4, 8), 6), fill=alpha("#9CCBEA", 160))
+        _draw_trail(p, trail, t)
+        for _ in range(40):
+            x = rnd.choice([rnd.uniform(-20, w * 0.2), rnd.uniform(w * 0.82, w + 20)])
+            y, sz = rnd.uniform(80, h), rnd.uniform(110, 180)
+            on_lake = ((x - w * 0.92) / (w * 0.2)) ** 2 + ((y - h * 0.45) / (h * 0.24)) ** 2 < 1
+            if not on_lake and not _near(trail, x, y - sz * 0.5, 60 + sz * 0.3):
+                _pine(p, x, y, sz, rnd.choice(["#2F6B4F", "#3A7A5A", "#245A40"]))
+    elif t == 5:
+        p.vgrad_rect(0, 0, w, h, "#7A4A3A", "#4A2A22")
+        # a lava river down the east side
+        pts = [(560 + 40 * math.sin(y / 210), y) for y in range(-10, h + 20, 20)]
+        p.line(pts, "#C83A10", 64, round_caps=False)
+        p.line(pts, "#FF9A2A", 26, round_caps=False)
+        for _ in range(50):
+            x, y = rnd.uniform(0, w), rnd.uniform(0, h)
+            p.ellipse(x, y, rnd.uniform(3, 7), fill=alpha("#2A1410", 150))
+        _draw_trail(p, trail, t)
+        for _ in range(34):
+            x = rnd.choice([rnd.uniform(-20, w * 0.2), rnd.uniform(w * 0.7, w * 0.8)])
+            y, sz = rnd.uniform(60, h), rnd.uniform(60, 110)
+            if not _near(trail, x, y - sz * 0.3, 56 + sz * 0.3):
+                _rock(p, x, y, sz)
+    else:
+        p.vgrad_rect(0, 0, w, h, "#CFE4FF", "#8FBFFF")
+        for _ in range(30):
+            x, y = rnd.uniform(-40, w + 40), rnd.uniform(0, h)
+            if not _near(trail, x, y, 90):
+                _puff(p, x, y, rnd.uniform(80, 150))
+        _draw_trail(p, trail, t)
     # each section's bottom edge overlaps the one below: a row of bushes or candy clouds hides the seam
     if t == 2:
         for k in range(-1, 18):
             x = k * 40 + rnd.uniform(-6, 6)
             p.ellipse(x, h - 6, rnd.uniform(26, 36), rnd.uniform(18, 26), fill=rnd.choice(["#3FA34D", "#2E8B3E"]),
                       outline="#1E6B2E", width=2)
-    elif t == 3:
+    elif t in (3, 4, 6):
+        fills, edge = {3: (["#FFFFFF", "#FFE1EE"], "#E86FAE"), 4: (["#FFFFFF", "#EAF4FC"], "#7FA8CC"),
+                       6: (["#FFFFFF", "#EEF5FF"], "#8FB0E0")}[t]
         for k in range(-1, 18):
             x = k * 40 + rnd.uniform(-6, 6)
-            p.ellipse(x, h - 4, rnd.uniform(26, 34), rnd.uniform(16, 22), fill=rnd.choice(["#FFFFFF", "#FFE1EE"]),
-                      outline="#E86FAE", width=2)
+            p.ellipse(x, h - 4, rnd.uniform(26, 34), rnd.uniform(16, 22), fill=rnd.choice(fills), outline=edge, width=2)
+    elif t == 5:
+        for k in range(-1, 18):
+            x = k * 40 + rnd.uniform(-6, 6)
+            p.ellipse(x, h - 4, rnd.uniform(26, 34), rnd.uniform(16, 22), fill=rnd.choice(["#3A2424", "#4A2C2C"]),
+                      outline="#1E1010", width=2)
     return p.final()
 
 

@@ -11,6 +11,7 @@
 #include "blib/Version.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/FuzzMode.h"
+#include "tools/sim/Report.h"
 #include "tools/sim/SimRunner.h"
 
 namespace {
@@ -18,7 +19,8 @@ constexpr const char* kUsage =
     "usage: blib-sim --stage N --runs R --seed S [--bot greedy|random] [--resources DIR] [--max-seconds T]\n"
     "  plays stage N R times headless with a bot and prints one JSON line\n"
     "       blib-sim --fuzz N --seed S [--resources DIR]   N random levels, checked shot by shot\n"
-    "       blib-sim --fuzz-file FILE [--resources DIR]    one level from a fuzz input's bytes\n";
+    "       blib-sim --fuzz-file FILE [--resources DIR]    one level from a fuzz input's bytes\n"
+    "       blib-sim --report DOC [--runs R] [--seed S] [--jobs J]   every stage, both bots, into DOC\n";
 
 int usage(const char* why) {
     std::fprintf(stderr, "blib-sim: %s\n%s", why, kUsage);
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
     std::string resources = BLIB_DEFAULT_RESOURCES;
     unsigned long fuzzLevels = 0;
     std::string fuzzFile;
+    ReportOptions report;
+    bool runsGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -64,6 +68,7 @@ int main(int argc, char** argv) {
             haveStage = true;
         } else if (arg == "--runs") {
             if (!number(value, runs) || runs == 0 || runs > 100000) return usage("--runs takes 1 to 100000");
+            runsGiven = true;
         } else if (arg == "--seed") {
             if (!number(value, seed) || seed > 0xffffffffUL) return usage("--seed takes a 32-bit number");
         } else if (arg == "--bot") {
@@ -76,6 +81,12 @@ int main(int argc, char** argv) {
                 return usage("--fuzz takes a number of levels");
         } else if (arg == "--fuzz-file") {
             fuzzFile = value;
+        } else if (arg == "--report") {
+            report.doc = value;
+        } else if (arg == "--jobs") {
+            unsigned long jobs = 0;
+            if (!number(value, jobs) || jobs == 0 || jobs > 1024) return usage("--jobs takes 1 to 1024");
+            report.jobs = static_cast<unsigned>(jobs);
         } else if (arg == "--resources") {
             resources = value;
         } else {
@@ -84,6 +95,12 @@ int main(int argc, char** argv) {
     }
     if (fuzzLevels || !fuzzFile.empty())
         return runLevelFuzz({resources, static_cast<uint32_t>(fuzzLevels), static_cast<uint32_t>(seed), fuzzFile});
+    if (!report.doc.empty()) {
+        report.resources = resources;
+        report.seed = static_cast<uint32_t>(seed);
+        if (runsGiven) report.runs = static_cast<uint32_t>(runs);
+        return runReport(report);
+    }
     if (!haveStage) return usage("--stage is required");
     auto bot = Bot::create(botName);
     if (!bot) return usage(("no bot named " + botName).c_str());

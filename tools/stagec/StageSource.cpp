@@ -154,6 +154,7 @@ bool StageSource::parseCell(const std::string& token, uint32_t& value, uint32_t&
 
 bool StageSource::parse(const std::string& text, const std::string& name, std::string& error) {
     Parser p{name, 0, {}};
+    m_lines.clear();
     STAGE_PROTO s;
     std::set<std::string> seen;
     std::vector<std::vector<std::string>> board;  // top row first
@@ -176,6 +177,7 @@ bool StageSource::parse(const std::string& text, const std::string& name, std::s
             continue;
         }
         const std::string& key = w[0];
+        m_lines.emplace(key, p.line);
         bool ok = key == "send" || seen.insert(key).second || p.fail("'" + key + "' is given twice");
         if (!ok) {
         } else if (key == "stage") {
@@ -311,12 +313,13 @@ bool StageSource::parse(const std::string& text, const std::string& name, std::s
     }
 
     // Goals: the counters of the board model must be reachable from the board as written.
+    const int goalLine = m_lines.count("goal") ? m_lines["goal"] : m_lines["mode"];
     switch (s.mode) {
     case MODE_SAVING:
         if (rescues == 0) return failAt(boardLine, "a rescue stage needs rescue targets (P) on the board");
         if (!goalGiven) s.goal = uint16_t(rescues);
         if (s.goal == 0 || s.goal > rescues)
-            return failAt(p.line, "goal must be 1 to " + std::to_string(rescues) + " (the targets on the board)");
+            return failAt(goalLine, "goal must be 1 to " + std::to_string(rescues) + " (the targets on the board)");
         break;
     case MODE_TOPING:
         // The level counts the top row's cells, not its bubbles: a gap would count as cleared at the start.
@@ -325,14 +328,14 @@ bool StageSource::parse(const std::string& text, const std::string& name, std::s
                                              "; put a bubble in every cell of the top row");
         if (!goalGiven) s.goal = uint16_t(topBubbles - topHard);
         if (s.goal == 0 || s.goal > topBubbles - topHard)
-            return failAt(p.line, "goal must be 1 to " + std::to_string(topBubbles - topHard) +
+            return failAt(goalLine, "goal must be 1 to " + std::to_string(topBubbles - topHard) +
                                       " (the breakable bubbles of the top row)");
         break;
     case MODE_TIMING:
-        if (!goalGiven || s.goal == 0) return failAt(p.line, "a timed stage needs 'goal SECONDS'");
+        if (!goalGiven || s.goal == 0) return failAt(goalLine, "a timed stage needs 'goal SECONDS'");
         [[fallthrough]];
     case MODE_DOWNING:
-        if (s.mode == MODE_DOWNING && goalGiven) return failAt(p.line, "a descending stage has no goal");
+        if (s.mode == MODE_DOWNING && goalGiven) return failAt(goalLine, "a descending stage has no goal");
         if (topHard) return failAt(boardLine + 1, "this stage is won on an empty board: no stone, iron, wheel or target in the top row");
         break;
     }

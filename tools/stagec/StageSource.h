@@ -2,6 +2,7 @@
 #include "game/board/StageProto.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 // A level as its author writes it (the format is in docs/levels.md), turned into the record the game's
@@ -13,6 +14,11 @@ public:
 
     uint32_t number() const { return m_number; }  // the stage number, which names the file "%u.stage"
     const STAGE_PROTO& proto() const { return m_proto; }
+    // The source line of a keyword ("send": its first line; "board": the line before row 0), 0 if absent.
+    int lineOf(const std::string& keyword) const {
+        auto it = m_lines.find(keyword);
+        return it == m_lines.end() ? 0 : it->second;
+    }
 
     // Value and buff codes of one board or launcher cell ("3", "Pc", "12f", "."); false when unknown.
     static bool parseCell(const std::string& token, uint32_t& value, uint32_t& buff);
@@ -20,4 +26,5 @@ public:
 private:
     uint32_t m_number = 0;
     STAGE_PROTO m_proto;
+    std::map<std::string, int> m_lines;
 };

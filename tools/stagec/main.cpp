@@ -5,6 +5,7 @@
 #include "game/board/StagePointProto.h"
 #include "game/board/StageProto.h"
 #include "tools/stagec/ConfigSource.h"
+#include "tools/stagec/StageCheck.h"
 #include "tools/stagec/StageFile.h"
 #include "tools/stagec/StageSource.h"
 
@@ -20,7 +21,8 @@ namespace {
 
 const char* kUsage =
     "usage: blib-stagec SRC... -o DIR     compile *.lvl levels and data/*.json sources into DIR\n"
-    "       blib-stagec --dump FILE       print a .stage file (or waypoints.cfg) as the game reads it\n";
+    "       blib-stagec --dump FILE       print a .stage file (or waypoints.cfg) as the game reads it\n"
+    "       blib-stagec --check SRC...    report stages that cannot be won and gates that ask too much\n";
 
 int usage(int rc) {
     std::fputs(kUsage, rc == 0 ? stdout : stderr);
@@ -120,6 +122,47 @@ int compile(const std::vector<std::string>& sources, const fs::path& outDir) {
     return failures ? 1 : 0;
 }
 
+// Every finding on stdout as "file:line: reason"; 1 when there is any, a source the compiler refuses
+// included.
+int check(const std::vector<std::string>& sources) {
+    std::map<uint32_t, std::string> stages;
+    int findings = 0;
+    auto report = [&](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        ++findings;
+    };
+    for (const auto& src : sources) {
+        std::string text, error;
+        if (!readText(src, text)) {
+            report(src + ": cannot read");
+            continue;
+        }
+        const fs::path p(src);
+        std::vector<std::string> found;
+        if (p.extension() == ".lvl") {
+            StageSource level;
+            if (!level.parse(text, src, error)) {
+                report(error);
+                continue;
+            }
+            auto [it, fresh] = stages.emplace(level.number(), src);
+            if (!fresh) report(src + ": stage " + std::to_string(level.number()) + " is already defined by " + it->second);
+            found = StageCheck::checkStage(level, src);
+        } else if (p.extension() == ".json" && ConfigSource::isKnown(p.stem().string())) {
+            blib::Bytes bytes;
+            if (!ConfigSource::compile(p.stem().string(), text, src, bytes, error)) {
+                report(error);
+                continue;
+            }
+            if (p.stem() == "waypoints") found = StageCheck::checkMap(text, src);
+        } else {
+            report(src + ": not a level (.lvl) or a known data source");
+        }
+        for (const auto& f : found) report(f);
+    }
+    return findings ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,6 +174,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (args[0] == "--dump") return args.size() == 2 ? dump(args[1]) : usage(2);
+    if (args[0] == "--check") return args.size() > 1 ? check({args.begin() + 1, args.end()}) : usage(2);
 
     std::vector<std::string> sources;
     std::string outDir;
