@@ -445,6 +445,8 @@ TEST_F(HomeTest, GoingBackToTheStartDropsThePageAndTheNextVisitBuildsAFreshMap) 
 
 TEST_F(HomeTest, CloudsComeInTwosToFivesAndLeaveTheMap) {
     user->setIsOnClickStage(0);
+    // Three minutes of map time with nothing looked at: the frames need not be drawn.
+    director->setDrawOnDemand(true);
     Home* home = showHome();
     ASSERT_TRUE(home);
     // Only the clouds made here: the page's own 5 s timer stays out of the count.
