@@ -53,12 +53,7 @@ std::vector<BLIB*> Battle::findClearBLIB(BLIB* shot, BLIB* hit) {
         flash->setLocalZOrder(kFlashZ);
         playOnceAndRemove(flash, "run");
     }
-    for (BLIB* dye : result.dyeGlows) {
-        blib::Sprite* glow = dye->getCgSpr("dye3");
-        if (!glow || Helper::e_dye3_frames.empty()) continue;
-        glow->setVisible(true);
-        glow->runAction(blib::Animate::create(blib::Animation::createWithSpriteFrames(Helper::e_dye3_frames, 0.1f)));
-    }
+    for (BLIB* dye : result.dyeGlows) Helper::runDyeGlow(dye->getCgSpr("dye3"));
     return result.cleared;
 }
 
@@ -110,10 +105,7 @@ void Battle::blibBlowUp(const std::vector<BLIB*>& list, BLIB* origin) {
         }
         blib::RefPtr<BLIB> keep(b);
         // The body leaves the world on the next frame, never inside the world's contact report.
-        blib::Node* later = Helper::addNode(this, Vec2(0, 0));
-        later->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create([keep] {
-            keep->remPhysicsBody();
-        }), blib::RemoveSelf::create()}));
+        Helper::callNextFrameUnder(this, [keep] { keep->remPhysicsBody(); });
 
         if (b->value == VALUE_RESCUE) flyRescue(b);
         if (b->row == 0) m_outside->playSound("s_topping.mp3");

@@ -39,7 +39,7 @@ void Battle::playOnceAndRemove(blib::SkeletonAnimation* spine, const char* anima
     // Removed by an action rather than from inside its own update.
     spine->setCompleteListener([spine](blib::TrackEntry*) {
         spine->setVisible(false);
-        spine->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::RemoveSelf::create()}));
+        Helper::removeNextFrame(spine);
     });
 }
 
@@ -160,20 +160,14 @@ void Battle::dock(BLIB* bubble, RC cell) {
         blibBlowUp(clearedBlibs, bubble);
         for (BLIB* b : clearedBlibs) {
             if (isColourValue(b->value) && !b->haveHideBuff()) flyScoreBall(b);
-            if (b->value == VALUE_DYE && !Helper::e_dye3_frames.empty())
-                if (blib::Sprite* glow = b->getCgSpr("dye3")) {
-                    glow->setVisible(true);
-                    glow->runAction(blib::Animate::create(
-                        blib::Animation::createWithSpriteFrames(Helper::e_dye3_frames, 0.1f)));
-                }
+            if (b->value == VALUE_DYE) Helper::runDyeGlow(b->getCgSpr("dye3"));
         }
     }
 
     // The follow flag comes back on the next frame, once the board has placed the bubble.
-    blib::Node* later = Helper::addNode(this);
-    later->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create([keep] {
+    Helper::callNextFrameUnder(this, [keep] {
         if (keep->body) keep->body->setNodeFollows(keep->followSaved != 0);
-    }), blib::RemoveSelf::create()}));
+    });
 
     for (uint32_t id : std::set<uint32_t>(stage->rollIds)) rolling(id);
     resizeStage([this] {

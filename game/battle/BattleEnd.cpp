@@ -247,7 +247,7 @@ void Battle::leave(blib::Ref* sender) {
     // The level is gone by the time the cloud closes: the second listener knows only the cloud.
     auto closed = [cloud, done](blib::TrackEntry*) {
         done();
-        cloud->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::RemoveSelf::create()}));
+        Helper::removeNextFrame(cloud);
     };
     auto opened = [this, cloud, closed](blib::TrackEntry*) {
         exitGame();

@@ -31,7 +31,7 @@ void buildAndPush(unsigned id, blib::SkeletonAnimation* cloud) {
         if (cloud) {
             cloud->setCompleteListener([cloud](blib::TrackEntry*) {
                 finish();
-                cloud->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::RemoveSelf::create()}));
+                Helper::removeNextFrame(cloud);
             });
             cloud->setAnimation(0, "close", false);
             return;
@@ -76,11 +76,7 @@ void BattleEntry::start(unsigned id, std::function<void()> afterLevel) {
     blib::SkeletonAnimation* cloud = Helper::addSpine("e_cloud.json", "e_cloud.atlas", nullptr);
     blib::Node* note = Helper::getNotificationNode();
     if (!cloud) {
-        blib::Node* later = blib::Node::create();
-        note->addChild(later);
-        later->runAction(blib::Sequence::create(
-            {blib::DelayTime::create(0), blib::CallFunc::create([id] { buildAndPush(id, nullptr); }),
-             blib::RemoveSelf::create()}));
+        Helper::callNextFrameUnder(note, [id] { buildAndPush(id, nullptr); });
         return;
     }
     cloud->setName("cloudSpine");

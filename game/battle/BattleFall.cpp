@@ -10,6 +10,7 @@
 #include "game/board/FallRules.h"
 #include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
+#include "game/ui/Helper.h"
 
 using blib::Vec2;
 
@@ -51,7 +52,7 @@ void Battle::blibFall(std::vector<BLIB*>& list, BLIB* origin) {
         const Vec2 v = FallRules::fallDirection(b->row, firstBodyRow, away);
 
         // The body changes on the next frame, outside the physics world's reports.
-        b->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create([keep, v] {
+        Helper::callNextFrame(b, [keep, v] {
             blib::PhysicsBody* body = keep->body.get();
             if (!body) return;
             body->setTag(BLIB::TAG_CLEARED);
@@ -64,7 +65,7 @@ void Battle::blibFall(std::vector<BLIB*>& list, BLIB* origin) {
             // A bubble held still by a ripple would otherwise stay on its cell while its body fell.
             body->setNodeFollows(true);
             keep->addPhysicsBody();
-        })}));
+        });
     }
     list.clear();
 }

@@ -103,7 +103,7 @@ void Battle::flashDangerLine() {
         line->setVisible(false);
         line->setCompleteListener(nullptr);
         // Taken off by an action rather than from inside its own update.
-        line->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::RemoveSelf::create()}));
+        Helper::removeNextFrame(line);
         if (m_dangerLine == line) addDangerLine();
     });
 }
@@ -195,10 +195,9 @@ void Battle::containerMoveAction(float duration, Vec2 pos) {
 
 // The top edge follows the board's top one frame later, unless the level has ended meanwhile.
 void Battle::followTopNextFrame(float fieldY) {
-    blib::Node* later = Helper::addNode(this);
-    later->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create([this, fieldY] {
+    Helper::callNextFrameUnder(this, [this, fieldY] {
         if (state != WON && state != LOST) m_top->setPositionY(fieldY + 1);
-    }), blib::RemoveSelf::create()}));
+    });
 }
 
 void Battle::rolling(uint32_t id) {

@@ -224,10 +224,7 @@ void Battle::landInBin(BLIB* x, blib::Node* sensor, int k) {
         addChild(x);
         x->setPosition(sensor->getPosition() + Vec2(29, 29));
         // The body leaves the world on the next frame, not inside the world's report.
-        blib::Node* helper = Helper::addNode(this);
-        helper->runAction(blib::Sequence::create({blib::DelayTime::create(0), blib::CallFunc::create([keep] {
-            keep->remPhysicsBody();
-        }), blib::RemoveSelf::create()}));
+        Helper::callNextFrameUnder(this, [keep] { keep->remPhysicsBody(); });
         x->row = 10000;
         x->clearBuff({});
         x->body->setVelocity(Vec2());
