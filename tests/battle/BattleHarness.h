@@ -1,10 +1,9 @@
 #pragma once
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -21,6 +20,7 @@
 #include "game/board/Stage.h"
 #include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
+#include "tests/support/TempDir.h"
 
 // A level on a headless director (640 × 1136, as the game runs headless), with the built art, entered as a
 // replay so that it opens at once. Shared by the tests and the benchmark; tests drive it frame by frame.
@@ -52,9 +52,8 @@ public:
         blib::Random::seed(4321);
         auto* files = blib::FileUtils::getInstance();
         files->setDefaultResourceRoots({BLIB_BINARY_DIR "/Resources"});
-        m_data = std::filesystem::temp_directory_path() / ("blib-battle-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_data);
-        files->setWritablePath(m_data.string() + "/");
+        m_data.emplace("battle");
+        files->setWritablePath(m_data->path() + "/");
         director = blib::Director::getInstance();
         director->setView(&m_view);
         director->setDesignResolutionSize(640, 1136);
@@ -81,8 +80,7 @@ public:
         Helper::s_FightAtlas.reset();
         blib::Clock::reset();
         Battle::isRePlay = false;
-        std::error_code ec;
-        std::filesystem::remove_all(m_data, ec);
+        m_data.reset();
     }
 
     void frame(int n = 1, double dt = 1.0 / 60.0) {
@@ -120,5 +118,5 @@ public:
 
 private:
     blib::NullView m_view{{640, 1136}};
-    std::filesystem::path m_data;
+    std::optional<blib::test::TempDir> m_data;
 };
