@@ -92,6 +92,10 @@ public:
     void readyToStart(bool restart);
     void showWizard();
     void showAimView();
+    // The finger hint of the first stages goes with the player's next touch, or with a shot fired by a key
+    // or a button, which reaches the level without a touch.
+    void dismissFingerHint();
+    bool showsFingerHint() const { return m_finger != nullptr; }
     void start();
     void registerEvents();
     void clear();

@@ -45,6 +45,7 @@ void BattleKeys::showAim(Battle* b) {
 
 void BattleKeys::fire(Battle* b) {
     if (!ready(b)) return;
+    b->dismissFingerHint();
     if (b->touchState != 0 && !b->onTouchBegan(aimPoint(m_aim.angle()))) return;
     b->onTouchEnded(aimPoint(m_aim.angle()));
 }

@@ -401,11 +401,8 @@ void Battle::showAimView() {
     listener->onTouchBegan = [](blib::Touch*, void*) { return true; };
     listener->onTouchEnded = [this, viewRef, listener](blib::Touch*, void*) {
         if (!viewRef->getParent()) {
-            // The finger hint's second touch: it and the layer go.
-            if (m_finger) m_finger->removeFromParent();
-            m_finger = nullptr;
-            if (m_dimmer) m_dimmer->removeFromParent();
-            m_dimmer = nullptr;
+            // The finger hint's second touch.
+            dismissFingerHint();
             return;
         }
         viewRef->removeFromParent();
@@ -434,6 +431,15 @@ void Battle::showAimView() {
         }
     };
     director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, dark);
+}
+
+void Battle::dismissFingerHint() {
+    if (m_finger) m_finger->removeFromParent();
+    m_finger = nullptr;
+    // The clear layer left under the hint goes with it (removing it from inside its own listener is
+    // deferred by the dispatcher).
+    if (m_dimmer) m_dimmer->removeFromParent();
+    m_dimmer = nullptr;
 }
 
 void Battle::start() {

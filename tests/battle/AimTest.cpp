@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/battle/BattleKeys.h"
 #include "game/battle/TrackBall.h"
 #include "tests/battle/BattleHarness.h"
 
@@ -137,4 +138,29 @@ TEST_F(AimTest, AStepLandingExactlyOnTheLeftMarginBouncesOffTheLeftWall) {
     EXPECT_GT(battle->aim().bounces[0].y, Battle::kLowestWallHit);
     // Every leg of an accepted aim rises, so the path reaches the board after a few walls.
     EXPECT_LE(battle->aim().bounces.size(), 16u);
+}
+
+// The first stages' finger hint goes with the player's next touch. A shot fired from the keyboard (or a
+// controller) reaches the level without a touch, and must take the hint away as well.
+TEST_F(AimTest, TheFirstStagesFingerHintGoesWithTheNextShotByTouchOrByKey) {
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "by key" : "by touch");
+        STAGE_PROTO p = proto(kFourRows);
+        p.id = 1;
+        open(p);
+        tap(Vec2(308, 600));  // the objective view; the hint comes up as it goes
+        for (int i = 0; i < 600 && battle->state != AIMING; ++i) frame();
+        ASSERT_EQ(battle->state, AIMING);
+        ASSERT_TRUE(battle->showsFingerHint());
+        if (byKey) {
+            BattleKeys keys;
+            EXPECT_TRUE(keys.onKey(battle, blib::KeyCode::SPACE, true, false));
+        } else {
+            tap(S + Vec2(0, 300));
+        }
+        frame();
+        EXPECT_FALSE(battle->showsFingerHint());
+        EXPECT_EQ(battle->state, FLYING);
+        close();
+    }
 }
