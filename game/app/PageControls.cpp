@@ -49,13 +49,7 @@ PageControls* PageControls::open() {
 bool PageControls::init() {
     blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base.plist");
     if (!Dialog::init(kStyle)) return false;
-    const float hw = m_panelHalf.x, hh = m_panelHalf.y;
-    Helper::addSprite(m_panel, "dialog_top", {0, hh});
-    blib::Label* title = blib::Label::createWithSystemFont("Controls", "DejaVu Sans Bold", 34);
-    title->enableOutline({60, 30, 10, 255}, 3);
-    title->setPosition(0, hh + 4);
-    m_panel->addChild(title);
-    Helper::addButton(m_panel, "bt_close", [this](blib::Ref*) { close(nullptr); }, {hw - 30, hh - 40});
+    addTitleBar("Controls");
     addRows();
     return true;
 }

@@ -93,13 +93,8 @@ PageSettings* PageSettings::open() {
 bool PageSettings::init() {
     blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base.plist");
     if (!Dialog::init(kStyle)) return false;
-    const float hw = m_panelHalf.x, hh = m_panelHalf.y;
-    Helper::addSprite(m_panel, "dialog_top", {0, hh});
-    blib::Label* title = blib::Label::createWithSystemFont("Settings", "DejaVu Sans Bold", 34);
-    title->enableOutline({60, 30, 10, 255}, 3);
-    title->setPosition(0, hh + 4);
-    m_panel->addChild(title);
-    Helper::addButton(m_panel, "bt_close", [this](blib::Ref*) { close(nullptr); }, {hw - 30, hh - 40});
+    const float hh = m_panelHalf.y;
+    addTitleBar("Settings");
     text(m_panel, "Comfort", kLeft, hh - 105, 22, kHeading, "DejaVu Sans Bold");
     addSwitch("Reduced motion", "No shakes or flashing, shorter flights", hh - 165, Accessibility::reducedMotion(),
               Accessibility::setReducedMotion);

@@ -1,9 +1,10 @@
-#include "game/progress/Accessibility.h"
 #include "game/ui/Dialog.h"
 
 #include "engine/core/Actions.h"
+#include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Scale9Sprite.h"
+#include "game/progress/Accessibility.h"
 #include "game/ui/Helper.h"
 
 namespace {
@@ -29,6 +30,16 @@ blib::Size Dialog::frameSize(int style) {
         default:
             return {};
     }
+}
+
+void Dialog::addTitleBar(const std::string& title) {
+    const float hw = m_panelHalf.x, hh = m_panelHalf.y;
+    Helper::addSprite(m_panel, "dialog_top", {0, hh});
+    blib::Label* label = blib::Label::createWithSystemFont(title, "DejaVu Sans Bold", 34);
+    label->enableOutline({60, 30, 10, 255}, 3);
+    label->setPosition(0, hh + 4);
+    m_panel->addChild(label);
+    Helper::addButton(m_panel, "bt_close", [this](blib::Ref*) { close(nullptr); }, {hw - 30, hh - 40});
 }
 
 bool Dialog::init(int style) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
@@ -46,6 +47,9 @@ public:
 
 protected:
     Dialog() = default;
+    // The top of a page with a written title rather than a title picture: the bar, the title on it and the
+    // close button in the panel's corner.
+    void addTitleBar(const std::string& title);
 
     blib::LayerColor* m_backdrop = nullptr;  // first child
     blib::Node* m_panel = nullptr;
