@@ -231,6 +231,18 @@ void Replay::onStageCreated(unsigned stage) {
     s.file.save = saveNow();
 }
 
+void Replay::noteEntryItems(const std::vector<bool>& chosen) {
+    State& s = state();
+    if (s.mode == Mode::Recording && s.inLevel) s.file.entryItems = chosen;
+}
+
+bool Replay::entryItemsForPlayback(std::vector<bool>& out) {
+    const State& s = state();
+    if (s.mode != Mode::Playback || !s.inLevel) return false;
+    if (!s.file.entryItems.empty()) out = s.file.entryItems;
+    return true;
+}
+
 void Replay::beforeFrame() {
     State& s = state();
     if (!s.inLevel) return;
@@ -250,6 +262,11 @@ std::string Replay::write(const File& f) {
     out << "random " << f.random << '\n';
     const std::string save = SaveArchive::write(f.save);
     out << "save " << blib::Base64::encode(save) << '\n';
+    if (!f.entryItems.empty()) {
+        out << "items";
+        for (bool chosen : f.entryItems) out << ' ' << (chosen ? 1 : 0);
+        out << '\n';
+    }
     // Frame lengths, run-length coded: a headless run's are all 1/60 s.
     for (size_t i = 0; i < f.frames.size();) {
         size_t n = 1;
@@ -305,6 +322,15 @@ bool Replay::read(const std::string& text, File& f, std::string& error) {
             if (!blib::Base64::decode(a, bytes) ||
                 !SaveArchive::read(std::string(bytes.begin(), bytes.end()), f.save, why))
                 return bad("the save in it is damaged" + (why.empty() ? "" : ": " + why));
+        } else if (word == "items") {
+            f.entryItems.clear();
+            int chosen = 0;
+            while (words >> chosen) {
+                if ((chosen != 0 && chosen != 1) || f.entryItems.size() >= 16) return bad("an entry item of no kind");
+                f.entryItems.push_back(chosen == 1);
+            }
+            if (!words.eof()) return bad("an entry item of no kind");
+            words.clear();
         } else if (word == "dt") {
             size_t n = 0;
             words >> n >> a;

@@ -34,6 +34,7 @@ public:
         double clock = 0;
         float frameWidth = 0, frameHeight = 0;
         std::vector<SaveArchive::Record> save;
+        std::vector<bool> entryItems;  // the items chosen on the stage-entry dialog, applied as the level starts
         std::vector<double> frames;  // frames[k]: seconds of the (k + 1)-th frame after the board began
         std::vector<Input> inputs;   // by frame
         uint64_t endFrame = 0;
@@ -53,6 +54,11 @@ public:
 
     // Called by Stage::create, from the frame it is built in.
     static void onStageCreated(unsigned stage);
+    // The level took these items from the stage-entry dialog: kept in the recording.
+    static void noteEntryItems(const std::vector<bool>& chosen);
+    // During a playback's level: true, with the items the recorded run chose (a level entered by --level
+    // has no dialog to ask).
+    static bool entryItemsForPlayback(std::vector<bool>& out);
     // Called before every frame, after the platform's events and the script's.
     static void beforeFrame();
     static bool playbackFinished();

@@ -3,6 +3,7 @@
 
 #include "game/app/Audio.h"
 #include "game/app/GamesparkSDK.h"
+#include "game/app/Replay.h"
 #include "game/battle/LevelWorld.h"
 #include "game/screens/Failure.h"
 #include "game/screens/Home.h"
@@ -61,10 +62,13 @@ public:
         if (isBomb) page->setStageId(stage);
     }
     bool entryItemSelection(std::vector<bool>& out) override {
+        // A replay's level chooses what the recorded run chose.
+        if (Replay::entryItemsForPlayback(out)) return true;
         if (!Pages::getInstance()->isRegistered(PAGE_STAGE_ENTER)) return false;
         auto* entry = Pages::getInstance()->getPageByTag<PageStageEnter>(PAGE_STAGE_ENTER);
         if (!entry) return false;
         out = entry->getItemSelection();
+        Replay::noteEntryItems(out);
         return true;
     }
     void handPage(int tag, Battle& level) override {

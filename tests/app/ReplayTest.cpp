@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/platform/Random.h"
+#include "game/battle/LevelWorld.h"
 #include "game/app/Replay.h"
 #include "game/progress/RecordCipher.h"
 
@@ -28,6 +30,7 @@ Replay::File sample() {
     f.frameHeight = 960;
     const uint8_t coins[4] = {0x39, 0x05, 0, 0};
     f.save = {{okname("Coin"), RecordCipher::encode("Coin", coins, 4)}};
+    f.entryItems = {true, false, true};
     f.frames = {1 / 60.0, 1 / 60.0, 1 / 60.0, 0.0171, 1 / 60.0};
     f.inputs = {{1, 'b', 0, 320.5f, 600.25f}, {1, 'e', 0, 320.5f, 600.25f}, {3, 'd', 37, 0, 0}, {4, 'u', 37, 0, 0},
                 {4, 'c', 2, 0, 0}};
@@ -65,6 +68,7 @@ TEST(Replay, FilesReadBackAsWrittenAndBadOnesAreRefused) {
     EXPECT_EQ(back.clock, f.clock);
     EXPECT_EQ(back.frames, f.frames) << "frame lengths exactly, through the run-length lines";
     EXPECT_EQ(back.save, f.save);
+    EXPECT_EQ(back.entryItems, f.entryItems);
     ASSERT_EQ(back.inputs.size(), f.inputs.size());
     for (size_t i = 0; i < f.inputs.size(); ++i) {
         EXPECT_EQ(back.inputs[i].frame, f.inputs[i].frame);
@@ -93,10 +97,29 @@ TEST(Replay, FilesReadBackAsWrittenAndBadOnesAreRefused) {
         {"inputs out of order", text + "in 0 b 0 0x0p+0 0x0p+0\n", "out of order"},
         {"a frame of ten seconds", text + "dt 1 0x1.4p+3\n", "out of range"},
         {"an unknown line", text + "cheat on\n", "unknown line"},
+        {"an entry item of another kind", text + "items 1 2 0\n", "entry item"},
     };
     for (const auto& c : cases) {
         error.clear();
         EXPECT_FALSE(Replay::read(c.text, back, error)) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
+}
+
+// A level entered by the replay has no stage-entry dialog: the level's world answers with the items the
+// recorded run chose there, and only while the replayed level runs.
+TEST(Replay, APlaybackLevelTakesTheRecordedEntryItems) {
+    Replay::File f = sample();
+    f.random = Random::state();
+    std::vector<bool> chosen(3, false);
+    Replay::startPlayback(f, false);
+    EXPECT_FALSE(Replay::entryItemsForPlayback(chosen)) << "before the board: the dialog is asked";
+    Replay::onStageCreated(f.stage);
+    ASSERT_TRUE(LevelWorld::game().entryItemSelection(chosen));
+    EXPECT_EQ(chosen, f.entryItems);
+    Replay::stop();
+    std::vector<bool> after(3, false);
+    EXPECT_FALSE(Replay::entryItemsForPlayback(after));
+    EXPECT_EQ(after, std::vector<bool>(3, false));
+    blib::Director::destroyInstance();
 }
