@@ -32,7 +32,6 @@ using blib::Vec2;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
 constexpr int kFps = 60;
 constexpr int kResultWait = 120 * kFps;  // from the level's end to its result page
 constexpr int kIdleWait = 30 * kFps;     // nothing to shoot, the level not ended
@@ -43,16 +42,6 @@ constexpr float kPi = 3.14159265f;
 constexpr float kOutside = 56;           // a bubble this far past a wall has left the field
 constexpr float kBelow = -320;           // the screen's bottom edge in the level layer
 constexpr float kCellSlack = 2;          // a settled bubble stands this close to its cell's centre
-
-void frame() { blib::Director::getInstance()->drawFrame(kFrame); }
-
-void touch(Battle& battle, int phase, Vec2 at) {
-    const Vec2 world = battle.convertToWorldSpace(at);
-    auto* events = blib::Director::getInstance()->getEventDispatcher();
-    if (phase == 0) events->dispatchTouchBegan(1, world);
-    if (phase == 1) events->dispatchTouchMoved(1, world);
-    if (phase == 2) events->dispatchTouchEnded(1, world);
-}
 
 Vec2 fingerAt(float degrees) {
     const float a = degrees * kPi / 180;
@@ -70,7 +59,7 @@ public:
 
     void run() {
         blib::Director::getInstance()->runWithScene(Battle::scene(new Stage(m_plan.proto), true));
-        frame();
+        SimSession::frame();
         const int maxFrames = static_cast<int>(LevelFuzzer::kMaxSeconds * kFps);
         for (m_frame = 0; m_frame < maxFrames && ok(); ++m_frame) {
             Battle* battle = Battle::running();
@@ -81,9 +70,9 @@ public:
             observe(*battle);
             if (!ok() || battle->resultShown) break;
             act(*battle);
-            frame();
+            SimSession::frame();
         }
-        m_report.seconds = m_frame * kFrame;
+        m_report.seconds = m_frame * SimSession::kFrame;
         if (ok() && m_frame >= maxFrames)
             fail("no result within " + std::to_string(int(LevelFuzzer::kMaxSeconds)) + " s of game time" +
                  (m_report.ended ? " (the level ended but its result never showed)" : ""));
@@ -94,7 +83,7 @@ private:
     void fail(const std::string& what) {
         if (!ok()) return;
         m_report.failure = "shot " + std::to_string(m_report.shots) + ", " +
-                           std::to_string(static_cast<int>(m_frame * kFrame)) + " s: " + what;
+                           std::to_string(static_cast<int>(m_frame * SimSession::kFrame)) + " s: " + what;
     }
     bool settled(const Battle& b) const { return b.state == AIMING && b.busy == 0 && !b.swapping; }
 
@@ -217,8 +206,8 @@ private:
         if (battle.state == PREPARING) {
             // The guide and the objective view wait for a touch; a player taps until the ready-go.
             if (m_frame % 30 == 0) {
-                touch(battle, 0, Vec2(308, 600));
-                touch(battle, 2, Vec2(308, 600));
+                SimSession::touch(battle, 0, Vec2(308, 600));
+                SimSession::touch(battle, 2, Vec2(308, 600));
             }
             return;
         }
@@ -255,11 +244,11 @@ private:
     void aim(Battle& battle, float degrees) {
         const Vec2 finger = fingerAt(degrees);
         const uint8_t value = battle.current->value;
-        touch(battle, 0, finger);
-        touch(battle, 1, finger);
+        SimSession::touch(battle, 0, finger);
+        SimSession::touch(battle, 1, finger);
         const uint16_t row = battle.target().row, col = battle.target().col;
         const bool valid = battle.touchState == 0;
-        touch(battle, 2, finger);
+        SimSession::touch(battle, 2, finger);
         if (!valid || battle.state != FLYING) {
             if (++m_refusals > kMaxRefusals) fail(std::to_string(kMaxRefusals) + " aims in a row fired nothing");
             return;

@@ -31,18 +31,8 @@
 using blib::Vec2;
 
 namespace {
-constexpr double kFrame = 1.0 / 60.0;
 constexpr int kStuckFrames = 60 * 30;
 
-void frame() { blib::Director::getInstance()->drawFrame(kFrame); }
-
-void touch(Battle& battle, int phase, Vec2 at) {
-    const Vec2 world = battle.convertToWorldSpace(at);
-    auto* events = blib::Director::getInstance()->getEventDispatcher();
-    if (phase == 0) events->dispatchTouchBegan(1, world);
-    if (phase == 1) events->dispatchTouchMoved(1, world);
-    if (phase == 2) events->dispatchTouchEnded(1, world);
-}
 }  // namespace
 
 SimRunner::SimRunner(std::string resources) : m_resources(std::move(resources)) {
@@ -83,9 +73,9 @@ SimRunner::Run SimRunner::play(uint32_t stage, uint32_t seed, Bot& bot) {
     if (!hasStage(stage)) return run;
     const SimSession session(m_data, seed);
     blib::Director::getInstance()->runWithScene(Battle::scene(new Stage(s_stageProtos[stage]), true));
-    frame();
+    SimSession::frame();
     Battle* battle = Battle::running();
-    const int maxFrames = static_cast<int>(m_maxSeconds / kFrame);
+    const int maxFrames = static_cast<int>(m_maxSeconds / SimSession::kFrame);
     int frames = 0;
     if (battle) {
         bool ended = false;
@@ -97,8 +87,8 @@ SimRunner::Run SimRunner::play(uint32_t stage, uint32_t seed, Bot& bot) {
                 // The guide and the objective view wait for a touch (a tall board scrolls into view first);
                 // a player taps until the ready-go hands over the launcher.
                 if (frames % 30 == 0) {
-                    touch(*battle, 0, Vec2(308, 600));
-                    touch(*battle, 2, Vec2(308, 600));
+                    SimSession::touch(*battle, 0, Vec2(308, 600));
+                    SimSession::touch(*battle, 2, Vec2(308, 600));
                 }
             } else if (battle->state == WON || battle->state == LOST) {
                 ended = true;
@@ -110,16 +100,16 @@ SimRunner::Run SimRunner::play(uint32_t stage, uint32_t seed, Bot& bot) {
             } else if (battle->state == AIMING && battle->busy == 0 && !battle->swapping && battle->current) {
                 idle = 0;
                 const Vec2 aim = bot.chooseAim(*battle);
-                touch(*battle, 0, aim);
-                touch(*battle, 1, aim);
-                touch(*battle, 2, aim);
+                SimSession::touch(*battle, 0, aim);
+                SimSession::touch(*battle, 1, aim);
+                SimSession::touch(*battle, 2, aim);
                 // A refused aim fires nothing: straight up always fires.
                 if (battle->state == AIMING) {
-                    touch(*battle, 0, Vec2(320, 600));
-                    touch(*battle, 2, Vec2(320, 600));
+                    SimSession::touch(*battle, 0, Vec2(320, 600));
+                    SimSession::touch(*battle, 2, Vec2(320, 600));
                 }
             }
-            frame();
+            SimSession::frame();
         }
         if ((battle = Battle::running())) {
             run.ended = ended;

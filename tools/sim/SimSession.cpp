@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
 #include "engine/fx/SkeletonAtlas.h"
 #include "engine/platform/Clock.h"
@@ -59,4 +60,14 @@ SimSession::~SimSession() {
     blib::Director::destroyInstance();
     blib::KeyValueStore::destroyInstance();
     Battle::isRePlay = false;
+}
+
+void SimSession::frame() { blib::Director::getInstance()->drawFrame(kFrame); }
+
+void SimSession::touch(Battle& battle, int phase, blib::Vec2 at) {
+    const blib::Vec2 world = battle.convertToWorldSpace(at);
+    auto* events = blib::Director::getInstance()->getEventDispatcher();
+    if (phase == 0) events->dispatchTouchBegan(1, world);
+    if (phase == 1) events->dispatchTouchMoved(1, world);
+    if (phase == 2) events->dispatchTouchEnded(1, world);
 }
