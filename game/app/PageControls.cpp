@@ -31,20 +31,7 @@ blib::Label* text(blib::Node* parent, const std::string& s, float x, float y, fl
 
 PageControls* PageControls::s_current = nullptr;
 
-PageControls* PageControls::open() {
-    blib::Scene* scene = blib::Director::getInstance()->getRunningScene();
-    if (!scene) return nullptr;
-    if (s_current) return s_current;
-    auto* page = new PageControls();
-    if (!page->init()) {
-        page->release();
-        return nullptr;
-    }
-    page->autorelease();
-    scene->addChild(page, kZOrder);
-    s_current = page;
-    return page;
-}
+PageControls* PageControls::open() { return openOnce(s_current, kZOrder); }
 
 bool PageControls::init() {
     blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base.plist");

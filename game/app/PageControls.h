@@ -18,6 +18,7 @@ public:
     static constexpr int kZOrder = 5000;
 
 private:
+    friend class Dialog;  // openOnce builds the page
     PageControls() = default;
     void addRows();
     static PageControls* s_current;

@@ -75,18 +75,9 @@ PageSettings* PageSettings::s_current = nullptr;
 
 PageSettings* PageSettings::open() {
     Dump::setProvider("settings", dumpPage);
-    blib::Scene* scene = blib::Director::getInstance()->getRunningScene();
-    if (!scene) return nullptr;
-    if (s_current) return s_current;
-    auto* page = new PageSettings();
-    if (!page->init()) {
-        page->release();
-        return nullptr;
-    }
-    page->autorelease();
-    scene->addChild(page, kZOrder);
-    s_current = page;
-    s_shown.open = true;
+    const bool wasOpen = s_current != nullptr;
+    PageSettings* page = openOnce(s_current, kZOrder);
+    if (page && !wasOpen) s_shown.open = true;
     return page;
 }
 

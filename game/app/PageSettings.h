@@ -33,6 +33,7 @@ public:
     static constexpr int kZOrder = 5000;
 
 private:
+    friend class Dialog;  // openOnce builds the page
     PageSettings() = default;
     void addSwitch(const char* title, const char* detail, float y, bool on, void (*set)(bool));
     void addSaveInfo(float y);

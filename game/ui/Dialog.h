@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/Director.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 
@@ -50,6 +51,23 @@ protected:
     // The top of a page with a written title rather than a title picture: the bar, the title on it and the
     // close button in the panel's corner.
     void addTitleBar(const std::string& title);
+    // A page shown at most once over the running scene: the open one while `current` holds it, else a new
+    // one added at `z` (none without a scene or when its init fails). The page clears `current` as it goes.
+    template <class Page>
+    static Page* openOnce(Page*& current, int z) {
+        blib::Scene* scene = blib::Director::getInstance()->getRunningScene();
+        if (!scene) return nullptr;
+        if (current) return current;
+        auto* page = new Page();
+        if (!page->init()) {
+            page->release();
+            return nullptr;
+        }
+        page->autorelease();
+        scene->addChild(page, z);
+        current = page;
+        return page;
+    }
 
     blib::LayerColor* m_backdrop = nullptr;  // first child
     blib::Node* m_panel = nullptr;
