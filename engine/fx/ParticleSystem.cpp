@@ -64,7 +64,7 @@ Color4F clamp01(Color4F c) {
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 }  // namespace
 
-ParticleSystem::ParticleSystem() : m_rng(static_cast<uint32_t>(Random::intRange(0, 0x7fffffff))) {
+ParticleSystem::ParticleSystem() : m_rng(static_cast<uint32_t>(Random::lookIntRange(0, 0x7fffffff))) {
     m_anchorPoint = {0.5f, 0.5f};
 }
 

@@ -11,30 +11,41 @@ std::mt19937& engine() {
     static std::mt19937 e(s_seed);
     return e;
 }
+std::mt19937& lookEngine() {
+    static std::mt19937 e(s_seed ^ 0x9e3779b9u);
+    return e;
+}
+float unitFloat(std::mt19937& e) {
+    // 24 random bits give every float in [0, 1) with a 2^-24 step, and never 1.0.
+    return static_cast<float>(e() >> 8) * (1.0f / 16777216.0f);
+}
+int inRange(std::mt19937& e, int lo, int hi) {
+    if (hi <= lo) return lo;
+    std::uniform_int_distribution<int> d(lo, hi);
+    return d(e);
+}
 }  // namespace
 
 void Random::seed(uint32_t seed) {
     s_seed = seed;
     engine().seed(seed);
+    lookEngine().seed(seed ^ 0x9e3779b9u);
     srand48(static_cast<long>(seed));
 }
 
 uint32_t Random::currentSeed() { return s_seed; }
 
-float Random::uniform01() {
-    // 24 random bits give every float in [0, 1) with a 2^-24 step, and never 1.0.
-    return static_cast<float>(engine()() >> 8) * (1.0f / 16777216.0f);
-}
+float Random::uniform01() { return unitFloat(engine()); }
 
 float Random::uniformMinus1To1() { return uniform01() * 2.0f - 1.0f; }
 
-int Random::intRange(int lo, int hi) {
-    if (hi <= lo) return lo;
-    std::uniform_int_distribution<int> d(lo, hi);
-    return d(engine());
-}
+int Random::intRange(int lo, int hi) { return inRange(engine(), lo, hi); }
 
 long Random::lrand() { return lrand48(); }
+
+float Random::lookUniform01() { return unitFloat(lookEngine()); }
+
+int Random::lookIntRange(int lo, int hi) { return inRange(lookEngine(), lo, hi); }
 
 std::string Random::state() {
     // seed48 hands back the state it replaces: put the same state straight back.

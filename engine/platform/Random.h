@@ -16,6 +16,13 @@ public:
     static int intRange(int lo, int hi);  // uniform in [lo, hi], both included
     static long lrand();             // lrand48(): [0, 2^31)
 
+    // A second stream for draws that change only how things look: clouds, particles, the score label's
+    // roll, flight curves. Play never reads it, so a new animation on any screen cannot shift what the
+    // rules draw next, and a replay stays exact whatever the map did around the level. seed() seeds it
+    // too; state() leaves it out, since nothing that a replay checks depends on it.
+    static float lookUniform01();
+    static int lookIntRange(int lo, int hi);
+
     // Both sources' whole state as text, and back: what comes next after setState(state()) is what came
     // next then. False (nothing changed) for text that state() did not make.
     static std::string state();

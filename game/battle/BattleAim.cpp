@@ -168,7 +168,7 @@ TrackBall* Battle::takeDot() {
         if (blib::SpriteFrame* f = blib::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame))
             dot->setSpriteFrame(f);
     } else {
-        dot = TrackBall::create(frame, blib::Random::intRange(0, 1) == 0 ? TRACKBALL_SMALL : TRACKBALL_BIG);
+        dot = TrackBall::create(frame, blib::Random::lookIntRange(0, 1) == 0 ? TRACKBALL_SMALL : TRACKBALL_BIG);
     }
     addChild(dot, 1);
     return dot;

@@ -242,7 +242,7 @@ bool Home::init() {
     schedule(
         [this](float) {
             if (m_cloudIdle->getNumberOfRunningActions() > 0) return;
-            m_cloudIdle->runAction(blib::Sequence::create({blib::DelayTime::create(float(blib::Random::intRange(10, 20))),
+            m_cloudIdle->runAction(blib::Sequence::create({blib::DelayTime::create(float(blib::Random::lookIntRange(10, 20))),
                                                            blib::CallFunc::create([this] { createCloud(0); })}));
         },
         5.0f, "home_clouds");
@@ -422,26 +422,26 @@ void Home::createCloud(float) {
     int made = 0;
     int wanted = 0;
     do {
-        const int k = Random::intRange(1, 4);
-        const float y = float(Random::intRange(0, int(inner.height)));
+        const int k = Random::lookIntRange(1, 4);
+        const float y = float(Random::lookIntRange(0, int(inner.height)));
         const bool leftward = k % 2 == 1;
         const float startX = leftward ? inner.width + 150 : -150;
         const float endX = leftward ? -150 : inner.width + 150;
         blib::Sprite* shadow = Helper::addSprite(nullptr, "cloud_" + std::to_string(k) + "_b");
         blib::Sprite* cloud = Helper::addSprite(nullptr, "cloud_" + std::to_string(k) + "_a");
         cloud->setPosition(startX, y);
-        shadow->setPosition(startX + float(Random::intRange(30, 50)),
-                            y - cloud->getContentSize().height / 2 - float(Random::intRange(30, 60)));
+        shadow->setPosition(startX + float(Random::lookIntRange(30, 50)),
+                            y - cloud->getContentSize().height / 2 - float(Random::lookIntRange(30, 60)));
         cloud->setAmbient(true);
         shadow->setAmbient(true);
         m_scroll->addChild(cloud, 30);
         m_scroll->addChild(shadow, 29);
-        const float seconds = float(Random::intRange(20, 30));
+        const float seconds = float(Random::lookIntRange(20, 30));
         for (blib::Sprite* s : {cloud, shadow})
             s->runAction(blib::Sequence::create(
                 {blib::MoveTo::create(seconds, {endX, s->getPositionY()}), blib::RemoveSelf::create(true)}));
         ++made;
-        wanted = Random::intRange(2, 5);
+        wanted = Random::lookIntRange(2, 5);
     } while (made < wanted);
 }
 

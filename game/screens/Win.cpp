@@ -172,7 +172,7 @@ void Win::update(float) {
         blib::Color3B::MAGENTA, blib::Color3B::ORANGE, blib::Color3B::WHITE};
     for (blib::ParticleSystem* confetti : m_confetti) {
         if (!confetti) continue;
-        const blib::Color3B c = kColours[blib::Random::intRange(0, 6)];
+        const blib::Color3B c = kColours[blib::Random::lookIntRange(0, 6)];
         confetti->setStartColor(blib::Color4F{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f});
     }
 }

@@ -40,15 +40,15 @@ unsigned rollStep(unsigned current, unsigned target) {
     } else {
         lo = static_cast<int>(target / 200), hi = static_cast<int>(target / 50);
     }
-    return static_cast<unsigned>(blib::Random::intRange(lo, hi));
+    return static_cast<unsigned>(blib::Random::lookIntRange(lo, hi));
 }
 
 void fly(blib::Node* node, const blib::Vec2& dest, int r2lo, int r2hi, float secondsPerUnit, bool exponential,
          std::function<void()> done) {
     using namespace blib;
     const Vec2 start = node->getPosition();
-    const int r1 = Random::intRange(100, 150);
-    const int r2 = Random::intRange(r2lo, r2hi);
+    const int r1 = Random::lookIntRange(100, 150);
+    const int r2 = Random::lookIntRange(r2lo, r2hi);
     BezierConfig path{{start.x + static_cast<float>(r1), start.y - static_cast<float>(r2)}, dest, dest};
     ActionInterval* move = BezierTo::create(start.distance(dest) * secondsPerUnit, path);
     ActionInterval* eased = exponential ? static_cast<ActionInterval*>(EaseExponentialInOut::create(move))
@@ -64,7 +64,7 @@ void Helper::runButtonAction(blib::Node* button, float scale) {
     if (!button) return;
     // A second pulse on the same button would fight the first for its scale.
     button->stopAllActionsByTag(kPulseTag);
-    const float wait = 0.5f + 0.5f * Random::uniform01();
+    const float wait = 0.5f + 0.5f * Random::lookUniform01();
     Action* start = Sequence::create({DelayTime::create(wait), CallFunc::create([button, scale] {
                                           Action* forever = RepeatForever::create(pulseRound(scale));
                                           forever->setTag(kPulseTag);
@@ -121,7 +121,7 @@ void Helper::repeatPlaySpriteAnim(blib::Sprite* sprite, blib::Animate* animate, 
                                   bool randomDelay) {
     using namespace blib;
     if (!sprite || !animate) return;
-    const float wait = randomDelay ? static_cast<float>(Random::intRange(2, 4)) : delay;
+    const float wait = randomDelay ? static_cast<float>(Random::lookIntRange(2, 4)) : delay;
     sprite->runAction(RepeatForever::create(Sequence::create({DelayTime::create(wait), animate})));
 }
 

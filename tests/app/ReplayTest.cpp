@@ -57,6 +57,25 @@ TEST(Replay, RandomStateIsTakenWithoutDisturbingAndPutBackExactly) {
     EXPECT_EQ(Random::state(), before);
 }
 
+TEST(Replay, DrawsForLooksLeaveTheRuleStreamAlone) {
+    Random::seed(7);
+    const std::vector<long> plain = draws();
+    Random::seed(7);
+    std::vector<int> looks;
+    for (int i = 0; i < 100; ++i) {
+        looks.push_back(Random::lookIntRange(0, 1000000));
+        Random::lookUniform01();
+    }
+    EXPECT_EQ(draws(), plain) << "however many cosmetic draws came first, the rules draw the same";
+    Random::seed(7);
+    std::vector<int> again;
+    for (int i = 0; i < 100; ++i) {
+        again.push_back(Random::lookIntRange(0, 1000000));
+        Random::lookUniform01();
+    }
+    EXPECT_EQ(again, looks) << "the cosmetic stream repeats under the same seed";
+}
+
 TEST(Replay, FilesReadBackAsWrittenAndBadOnesAreRefused) {
     const Replay::File f = sample();
     const std::string text = Replay::write(f);

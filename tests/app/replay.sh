@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # replay.sh BLIB FIRST_WIN_SCRIPT: stage 1 won from the map (a fresh player's first day, --seed 7) leaves
 # replays/stage-1.replay; `blib --replay` plays it back to the same end: its digest matches, and the level's
-# dump when the win page opens is the recorded run's. A replay with one touch moved goes another way (exit
+# dump when the win page opens is the recorded run's. A replay with its shots moved goes another way (exit
 # 1), and a cut file is refused (exit 2).
 set -u
 blib=$1; first_win=$2
@@ -31,14 +31,17 @@ if recorded != replayed:
     sys.exit(1)
 PY
 
-# The first shot (the second touch: the first takes the objective view away) aimed at x = 64, far to the left:
-# the level goes another way.
+# Every shot (each touch after the first, which takes the objective view away) aimed at x = 64, far to the
+# left: the level goes another way. Moving one shot is not enough on the first stage, where a shot far to
+# the left can by chance end the level with the same board and score.
 python3 - "$file" "$work/moved.replay" <<'PY' || fail "could not change the replay"
 import sys
 lines = open(sys.argv[1]).read().split("\n")
 touches = [i for i, line in enumerate(lines) if line.split()[:1] == ["in"] and line.split()[2] in "bme"]
-shot = [i for i in touches if lines[i].split()[1] == lines[touches[2]].split()[1]]
-for i in shot:
+first = lines[touches[0]].split()[1]
+for i in touches:
+    if lines[i].split()[1] == first:
+        continue
     w = lines[i].split()
     w[4] = float.hex(64.0)
     lines[i] = " ".join(w)
