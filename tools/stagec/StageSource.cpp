@@ -84,6 +84,11 @@ struct Parser {
     bool one(const std::vector<std::string>& w) {
         return w.size() == 2 || fail("'" + w[0] + "' takes exactly one value");
     }
+    // A keyword with one number of 0 to `max`; with `notZero`, 0 is refused with that message.
+    bool oneNumber(const std::vector<std::string>& w, uint64_t max, const char* notZero, uint64_t& out) {
+        if (!one(w) || !number(w, 1, max, out)) return false;
+        return !(notZero && out == 0) || fail(notZero);
+    }
 };
 
 bool yesNo(Parser& p, const std::vector<std::string>& w, uint8_t& out) {
@@ -152,8 +157,7 @@ struct Draft {
 
 bool readStage(Parser& p, const Words& w, Draft& d) {
     uint64_t n = 0;
-    bool ok = p.one(w) && p.number(w, 1, 65535, n);
-    if (ok && n == 0) ok = p.fail("stage numbers start at 1");
+    const bool ok = p.oneNumber(w, 65535, "stage numbers start at 1", n);
     d.number = uint32_t(n);
     return ok;
 }
@@ -170,7 +174,7 @@ bool readTop(Parser& p, const Words& w, Draft& d) {
 
 bool readGoal(Parser& p, const Words& w, Draft& d) {
     uint64_t n = 0;
-    const bool ok = p.one(w) && p.number(w, 1, 65535, n);
+    const bool ok = p.oneNumber(w, 65535, nullptr, n);
     d.s.goal = uint16_t(n);
     d.goalGiven = true;
     return ok;
@@ -182,8 +186,7 @@ bool readShots(Parser& p, const Words& w, Draft& d) {
         return true;
     }
     uint64_t n = 0;
-    bool ok = p.one(w) && p.number(w, 1, 255, n);
-    if (ok && n == 0) ok = p.fail("write 'shots unlimited' for no limit");
+    const bool ok = p.oneNumber(w, 255, "write 'shots unlimited' for no limit", n);
     d.s.shots = uint8_t(n);
     return ok;
 }
@@ -202,15 +205,14 @@ bool readStars(Parser& p, const Words& w, Draft& d) {
 
 bool readBackground(Parser& p, const Words& w, Draft& d) {
     uint64_t n = 0;
-    bool ok = p.one(w) && p.number(w, 1, 255, n);
-    if (ok && n == 0) ok = p.fail("background themes start at 1");
+    const bool ok = p.oneNumber(w, 255, "background themes start at 1", n);
     d.s.background = uint8_t(n);
     return ok;
 }
 
 bool readGuide(Parser& p, const Words& w, Draft& d) {
     uint64_t n = 0;
-    const bool ok = p.one(w) && p.number(w, 1, 255, n);
+    const bool ok = p.oneNumber(w, 255, nullptr, n);
     d.s.guide = uint8_t(n);
     return ok;
 }
