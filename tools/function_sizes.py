@@ -35,6 +35,13 @@ _CONTROL = {"if", "for", "while", "switch", "catch", "return", "sizeof", "aligno
 _KINDS = {"class", "struct", "union", "enum"}
 
 
+def _past_block_comment(text, i, line):
+    """The line and the place just after the /* comment that starts at i (the end of text if unclosed)."""
+    end = text.find("*/", i + 2)
+    end = len(text) if end < 0 else end + 2
+    return line + text.count("\n", i, end), end
+
+
 def tokens(text):
     """Yields (token, line) with comments, literals and preprocessor lines left out (literals as '""')."""
     i, line, n = 0, 1, len(text)
@@ -56,10 +63,7 @@ def tokens(text):
                     line += 1
                     i += 1
                 elif text.startswith("/*", i):
-                    end = text.find("*/", i + 2)
-                    end = n if end < 0 else end + 2
-                    line += text.count("\n", i, end)
-                    i = end
+                    line, i = _past_block_comment(text, i, line)
                     continue
                 i += 1
             continue
@@ -69,10 +73,7 @@ def tokens(text):
             i = n if end < 0 else end
             continue
         if text.startswith("/*", i):
-            end = text.find("*/", i + 2)
-            end = n if end < 0 else end + 2
-            line += text.count("\n", i, end)
-            i = end
+            line, i = _past_block_comment(text, i, line)
             continue
         raw = _RAW_PREFIX.match(text, i)
         if raw:
