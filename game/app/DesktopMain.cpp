@@ -5,14 +5,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "blib/Version.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -34,6 +32,7 @@
 #include "game/app/DumpKeys.h"
 #include "game/app/GameApplication.h"
 #include "game/app/KeyRouter.h"
+#include "game/app/LaunchOptions.h"
 #include "game/app/LaunchTimes.h"
 #include "game/app/NativeEntry.h"
 #include "game/app/ProbeScene.h"
@@ -53,170 +52,8 @@
 namespace blib {
 namespace {
 
-constexpr const char* kUsage = R"(usage: blib [options]
-  --headless            no window and no sound device; frames of 1/60 s back to back on a virtual clock
-  --frames N            stop after N frames
-  --script FILE         run a script; exit 0 when every expect held, 1 otherwise, 2 on a bad script
-  --screenshot FILE     write the last frame as PNG at exit
-  --window WxH          frame size in pixels (default: the last window's, else 9:16 fitted to the display;
-                        headless 640x1136)
-  --fullscreen          start fullscreen (F11 and Alt+Enter toggle it)
-  --data-dir DIR        the writable folder (default $XDG_DATA_HOME/blib; or BLIB_DATA_DIR)
-  --resources DIR       where the game's resources are (default: Resources beside the binary, else
-                        share/blib beside its bin folder)
-  --settings FILE       the settings file (default: settings.json among the resources)
-  --seed N              seeds the engine's random helper and lrand48
-  --clock T             the device clock starts at T seconds since the epoch (headless)
-  --level N             goes straight into stage N
-  --gallery             opens the engine's gallery scene instead of the game
-  --test-scene probe    opens the engine's input and timing probe scene instead of the game
-  --test-scene bubbles  shows a bubble of every value code and buff instead of the game
-  --export-save FILE    writes every save record to FILE and exits (0 done, 1 refused with the reason)
-  --replay FILE         plays a level's replay (replays/stage-N.replay in the data folder) back headless;
-                        exit 0 when it ends as recorded, 1 when it goes another way, 2 on a bad file
-  --watch               with --replay: in a window of the recorded size, at the recorded pace
-  --import-save FILE    checks FILE in full, then puts it in place of the save and exits (0 done, 1
-                        refused with the reason; a refused file changes nothing)
-  --help, --version
-)";
-
-struct Options {
-    bool headless = false;
-    uint64_t frames = 0;
-    std::string script;
-    std::string screenshot;
-    std::optional<Size> window;
-    std::string dataDir;
-    std::string resources;
-    std::string settings;
-    std::optional<uint32_t> seed;
-    std::optional<double> clock;
-    std::optional<unsigned> level;
-    bool gallery = false;
-    bool fullscreen = false;
-    std::string testScene;
-    std::string exportSave;
-    std::string importSave;
-    std::string replay;
-    bool watch = false;
-};
-
-// Exit code 2 and a message for a bad command line.
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "blib: %s\n(see blib --help)\n", message.c_str());
-    return 2;
-}
-
-bool parseUnsigned(const char* s, uint64_t& out) {
-    if (!s || !*s || *s == '-') return false;
-    char* end = nullptr;
-    out = std::strtoull(s, &end, 10);
-    return *end == '\0';
-}
-
 // What step functions return to go on to the next step; any other value is the exit code.
-constexpr int kGoOn = -1;
-
-// The options that are a word alone.
-bool Options::* switchOption(const std::string& a) {
-    if (a == "--headless") return &Options::headless;
-    if (a == "--gallery") return &Options::gallery;
-    if (a == "--fullscreen") return &Options::fullscreen;
-    if (a == "--watch") return &Options::watch;
-    return nullptr;
-}
-
-// The options whose value is a file, a folder or a name.
-std::string Options::* textOption(const std::string& a) {
-    if (a == "--script") return &Options::script;
-    if (a == "--screenshot") return &Options::screenshot;
-    if (a == "--data-dir") return &Options::dataDir;
-    if (a == "--resources") return &Options::resources;
-    if (a == "--settings") return &Options::settings;
-    if (a == "--test-scene") return &Options::testScene;
-    if (a == "--export-save") return &Options::exportSave;
-    if (a == "--import-save") return &Options::importSave;
-    if (a == "--replay") return &Options::replay;
-    return nullptr;
-}
-
-bool isNumberOption(const std::string& a) {
-    return a == "--frames" || a == "--seed" || a == "--level" || a == "--clock" || a == "--window";
-}
-
-// Takes the value `v` (null when there is none) of a number option into `o`; returns what is wrong with
-// it, or nothing.
-std::string takeNumber(const std::string& a, const char* v, Options& o) {
-    uint64_t n = 0;
-    if (a == "--frames") {
-        if (!parseUnsigned(v, n)) return "--frames needs a whole number";
-        o.frames = n;
-    } else if (a == "--seed") {
-        if (!parseUnsigned(v, n) || n > 0xFFFFFFFFull) return "--seed needs a 32-bit number";
-        o.seed = static_cast<uint32_t>(n);
-    } else if (a == "--level") {
-        if (!parseUnsigned(v, n) || n == 0 || n > 0xFFFFFFFFull) return "--level needs a stage number";
-        o.level = static_cast<unsigned>(n);
-    } else if (a == "--clock") {
-        char* end = nullptr;
-        double t = v ? std::strtod(v, &end) : 0;
-        // The game keeps times and day numbers in 32 unsigned bits.
-        if (!v || !*v || *end || !(t >= 0 && t <= 4294967295.0))
-            return "--clock needs seconds since the epoch, 0 to 4294967295";
-        o.clock = t;
-    } else {
-        unsigned w = 0, h = 0;
-        char x = 0;
-        if (!v || std::sscanf(v, "%u%c%u", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
-            w > 16384 || h > 16384)
-            return "--window needs a size like 720x1280";
-        o.window = Size(static_cast<float>(w), static_cast<float>(h));
-    }
-    return {};
-}
-
-// The options that each make sense alone but not together.
-int checkCombinations(const Options& o) {
-    if (!o.testScene.empty() && o.testScene != "probe" && o.testScene != "bubbles")
-        return usageError("unknown test scene " + o.testScene);
-    if (!o.exportSave.empty() && !o.importSave.empty()) return usageError("--export-save and --import-save are one at a time");
-    if (o.watch && o.replay.empty()) return usageError("--watch goes with --replay");
-    if (!o.replay.empty() && (o.level || !o.dataDir.empty()))
-        return usageError("--replay plays in a folder of its own at its own stage: no --level or --data-dir with it");
-    return kGoOn;
-}
-
-// Parses argv into `o`; --help and --version answer at once, before the words after them are read.
-int parseOptions(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        // The next word is this option's value, unless it is the next option itself ("--data-dir --frames 30").
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) return nullptr;
-            return argv[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (a == "--version") {
-            std::printf("blib %s\n", BLIB_VERSION);
-            return 0;
-        }
-        if (bool Options::* on = switchOption(a)) {
-            o.*on = true;
-        } else if (std::string Options::* text = textOption(a)) {
-            const char* v = value();
-            if (!v || !*v) return usageError(a + " needs a value");
-            o.*text = v;
-        } else if (isNumberOption(a)) {
-            if (const std::string wrong = takeNumber(a, value(), o); !wrong.empty()) return usageError(wrong);
-        } else {
-            return usageError("unknown option " + a);
-        }
-    }
-    return checkCombinations(o);
-}
+constexpr int kGoOn = LaunchOptions::kGoOn;
 
 std::string executableDir() {
     std::error_code ec;
@@ -234,7 +71,7 @@ std::string defaultResourceRoot() {
     return (exe / "Resources").string();
 }
 
-std::string writableDir(const Options& o) {
+std::string writableDir(const LaunchOptions& o) {
     if (!o.dataDir.empty()) return o.dataDir;
     if (const char* env = std::getenv("BLIB_DATA_DIR"); env && *env) return env;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/blib";
@@ -242,7 +79,7 @@ std::string writableDir(const Options& o) {
     return "./blib-data";
 }
 
-bool loadSettings(const Options& o, const std::string& resourceRoot) {
+bool loadSettings(const LaunchOptions& o, const std::string& resourceRoot) {
     auto& settings = host::Settings::current();
     const std::string path = o.settings.empty() ? resourceRoot + "/settings.json" : o.settings;
     const std::string text = FileUtils::getInstance()->getStringFromFile(path);
@@ -262,7 +99,7 @@ bool loadSettings(const Options& o, const std::string& resourceRoot) {
 
 // With no `server_url` (and no BLIB_SERVER_URL) the game runs the reference server itself, so that the
 // clock, the sign-in and coupons work out of the box.
-void startEmbeddedServer(const Options& o, host::EmbeddedServer& server) {
+void startEmbeddedServer(const LaunchOptions& o, host::EmbeddedServer& server) {
     auto& settings = host::Settings::current();
     if (!settings.serverUrl.empty()) return;
     auto* files = FileUtils::getInstance();
@@ -283,7 +120,7 @@ void startEmbeddedServer(const Options& o, host::EmbeddedServer& server) {
 
 // The window opens where and as the player left it, unless the command line sizes it; a headless run
 // neither reads nor writes it.
-void placeWindow(const Options& o, SdlViewOptions& vo) {
+void placeWindow(const LaunchOptions& o, SdlViewOptions& vo) {
     vo.fullscreen = o.fullscreen;
     if (o.headless || o.window) return;
     const std::optional<WindowState> last = WindowMemory::load();
@@ -337,7 +174,7 @@ cJSON* windowDump(SdlView* view) {
 
 // --export-save / --import-save: the save folder's work, without playing. A checked import's replaced
 // save is kept among the rolling backups first; a refused one touches nothing.
-int runSaveTransfer(const Options& o, const std::string& dataDir) {
+int runSaveTransfer(const LaunchOptions& o, const std::string& dataDir) {
     const std::string store = (std::filesystem::path(dataDir) / KeyValueStore::kFileName).string();
     std::string error;
     if (!o.exportSave.empty()) {
@@ -385,7 +222,7 @@ struct ScratchFolder {
 // its view, the view before the game server, and the replay's scratch folder after everything that
 // may still write into it.
 struct Launch {
-    Options o;
+    LaunchOptions o;
     Replay::File replay;
     ScratchFolder scratch;
     ScriptRunner script;
@@ -399,7 +236,7 @@ struct Launch {
 
 // A replay plays in a scratch folder holding the save it was recorded with, on the virtual clock.
 int prepareReplay(Launch& l) {
-    Options& o = l.o;
+    LaunchOptions& o = l.o;
     if (o.replay.empty()) return kGoOn;
     std::string error;
     if (!Replay::load(o.replay, l.replay, error)) {
@@ -432,7 +269,7 @@ int loadScript(Launch& l) {
 
 // A folder the player named must be usable; the default one may fail (the game then runs on a store
 // that reads what it can and says so).
-int makeDataDir(const Options& o, const std::string& dataDir) {
+int makeDataDir(const LaunchOptions& o, const std::string& dataDir) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     const char* env = std::getenv("BLIB_DATA_DIR");
@@ -447,7 +284,7 @@ int makeDataDir(const Options& o, const std::string& dataDir) {
 
 // The resources, the data folder and the settings; a save transfer ends the run here.
 int openFolders(Launch& l) {
-    const Options& o = l.o;
+    const LaunchOptions& o = l.o;
     const std::string resourceRoot = o.resources.empty() ? defaultResourceRoot() : o.resources;
     if (const std::string problem = ResourceCheck::check(resourceRoot); !problem.empty()) {
         std::fprintf(stderr, "blib: %s\n", problem.c_str());
@@ -466,7 +303,7 @@ int openFolders(Launch& l) {
     return kGoOn;
 }
 
-void setClocks(const Options& o) {
+void setClocks(const LaunchOptions& o) {
     // A replay's frames take their recorded lengths, in a window too.
     if (o.headless || !o.replay.empty()) Clock::setMode(Clock::Mode::Virtual);
     if (o.clock) Clock::setDeviceTime(*o.clock);
@@ -477,7 +314,7 @@ void setClocks(const Options& o) {
 }
 
 int openView(Launch& l) {
-    const Options& o = l.o;
+    const LaunchOptions& o = l.o;
     SdlViewOptions vo;
     vo.headless = o.headless;
     vo.frameSize = o.headless ? o.window.value_or(Size(640, 1136)) : o.window;
@@ -565,7 +402,7 @@ int enterLevel(unsigned level) {
 }
 
 // The scene a flag asks for in place of the game's own first one.
-int openFirstScene(const Options& o) {
+int openFirstScene(const LaunchOptions& o) {
     auto* director = Director::getInstance();
     if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
     if (o.level)
@@ -665,7 +502,7 @@ int finish(Launch& l, int code) {
 int desktopMain(int argc, char** argv) {
     Clock::profileSeconds();  // starts the launch measurement
     Launch l;
-    if (int code = parseOptions(argc, argv, l.o); code != kGoOn) return code;
+    if (int code = LaunchOptions::parse(argc, argv, l.o); code != kGoOn) return code;
     if (int code = prepareReplay(l); code != kGoOn) return code;
     if (int code = loadScript(l); code != kGoOn) return code;
     if (int code = openFolders(l); code != kGoOn) return code;
