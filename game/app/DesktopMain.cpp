@@ -218,9 +218,9 @@ struct ScratchFolder {
     }
 };
 
-// What one run holds from the command line to the exit. Members go in reverse order: the game before
-// its view, the view before the game server, and the replay's scratch folder after everything that
-// may still write into it.
+// What one run holds from the command line to the exit. Members are destroyed last first: the game
+// before its view, the view before the game server, and the replay's scratch folder after everything
+// that may still write into it.
 struct Launch {
     LaunchOptions o;
     Replay::File replay;
