@@ -72,7 +72,7 @@ namespace {
 // then the socket, each wait bounded by the timeouts.
 class ConnStream final : public httplib::Stream {
 public:
-    ConnStream(HttpServer::Conn& c, int readMs, int writeMs) : c_(c), readMs_(readMs), writeMs_(writeMs) {
+    ConnStream(HttpServer::Conn& c, int readMs, int writeMs) : c_(c), writeMs_(writeMs) {
         readDeadline_ = Clock::now() + std::chrono::milliseconds(readMs);
     }
 
@@ -147,7 +147,6 @@ private:
     }
 
     HttpServer::Conn& c_;
-    const int readMs_;
     const int writeMs_;
     Clock::time_point readDeadline_;
 };

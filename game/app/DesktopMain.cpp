@@ -5,14 +5,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "blib/Version.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -27,7 +25,6 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Random.h"
-#include "engine/platform/KeyValueStore.h"
 #include "engine/render/SdlView.h"
 #include "game/app/BubbleGallery.h"
 #include "game/app/Controls.h"
@@ -35,6 +32,7 @@
 #include "game/app/DumpKeys.h"
 #include "game/app/GameApplication.h"
 #include "game/app/KeyRouter.h"
+#include "game/app/LaunchOptions.h"
 #include "game/app/LaunchTimes.h"
 #include "game/app/NativeEntry.h"
 #include "game/app/ProbeScene.h"
@@ -54,142 +52,8 @@
 namespace blib {
 namespace {
 
-constexpr const char* kUsage = R"(usage: blib [options]
-  --headless            no window and no sound device; frames of 1/60 s back to back on a virtual clock
-  --frames N            stop after N frames
-  --script FILE         run a script; exit 0 when every expect held, 1 otherwise, 2 on a bad script
-  --screenshot FILE     write the last frame as PNG at exit
-  --window WxH          frame size in pixels (default: the last window's, else 9:16 fitted to the display;
-                        headless 640x1136)
-  --fullscreen          start fullscreen (F11 and Alt+Enter toggle it)
-  --data-dir DIR        the writable folder (default $XDG_DATA_HOME/blib; or BLIB_DATA_DIR)
-  --resources DIR       where the game's resources are (default: Resources beside the binary, else
-                        share/blib beside its bin folder)
-  --settings FILE       the settings file (default: settings.json among the resources)
-  --seed N              seeds the engine's random helper and lrand48
-  --clock T             the device clock starts at T seconds since the epoch (headless)
-  --level N             goes straight into stage N
-  --gallery             opens the engine's gallery scene instead of the game
-  --test-scene probe    opens the engine's input and timing probe scene instead of the game
-  --test-scene bubbles  shows a bubble of every value code and buff instead of the game
-  --export-save FILE    writes every save record to FILE and exits (0 done, 1 refused with the reason)
-  --replay FILE         plays a level's replay (replays/stage-N.replay in the data folder) back headless;
-                        exit 0 when it ends as recorded, 1 when it goes another way, 2 on a bad file
-  --watch               with --replay: in a window of the recorded size, at the recorded pace
-  --import-save FILE    checks FILE in full, then puts it in place of the save and exits (0 done, 1
-                        refused with the reason; a refused file changes nothing)
-  --help, --version
-)";
-
-struct Options {
-    bool headless = false;
-    uint64_t frames = 0;
-    std::string script;
-    std::string screenshot;
-    std::optional<Size> window;
-    std::string dataDir;
-    std::string resources;
-    std::string settings;
-    std::optional<uint32_t> seed;
-    std::optional<double> clock;
-    std::optional<unsigned> level;
-    bool gallery = false;
-    bool fullscreen = false;
-    std::string testScene;
-    std::string exportSave;
-    std::string importSave;
-    std::string replay;
-    bool watch = false;
-};
-
-// Exit code 2 and a message for a bad command line.
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "blib: %s\n(see blib --help)\n", message.c_str());
-    return 2;
-}
-
-bool parseUnsigned(const char* s, uint64_t& out) {
-    if (!s || !*s || *s == '-') return false;
-    char* end = nullptr;
-    out = std::strtoull(s, &end, 10);
-    return *end == '\0';
-}
-
-// Parses argv into `o`; returns -1 to go on, or the exit code to leave with.
-int parseOptions(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        // The next word is this option's value, unless it is the next option itself ("--data-dir --frames 30").
-        auto value = [&](const char* what) -> const char* {
-            (void)what;
-            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) return nullptr;
-            return argv[++i];
-        };
-        uint64_t n = 0;
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--version") {
-            std::printf("blib %s\n", BLIB_VERSION);
-            return 0;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--gallery") {
-            o.gallery = true;
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--watch") {
-            o.watch = true;
-        } else if (a == "--frames") {
-            if (!parseUnsigned(value("N"), n)) return usageError("--frames needs a whole number");
-            o.frames = n;
-        } else if (a == "--seed") {
-            if (!parseUnsigned(value("N"), n) || n > 0xFFFFFFFFull) return usageError("--seed needs a 32-bit number");
-            o.seed = static_cast<uint32_t>(n);
-        } else if (a == "--level") {
-            if (!parseUnsigned(value("N"), n) || n == 0 || n > 0xFFFFFFFFull) return usageError("--level needs a stage number");
-            o.level = static_cast<unsigned>(n);
-        } else if (a == "--clock") {
-            const char* v = value("T");
-            char* end = nullptr;
-            double t = v ? std::strtod(v, &end) : 0;
-            // The game keeps times and day numbers in 32 unsigned bits.
-            if (!v || !*v || *end || !(t >= 0 && t <= 4294967295.0))
-                return usageError("--clock needs seconds since the epoch, 0 to 4294967295");
-            o.clock = t;
-        } else if (a == "--window") {
-            const char* v = value("WxH");
-            unsigned w = 0, h = 0;
-            char x = 0;
-            if (!v || std::sscanf(v, "%u%c%u", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
-                w > 16384 || h > 16384)
-                return usageError("--window needs a size like 720x1280");
-            o.window = Size(static_cast<float>(w), static_cast<float>(h));
-        } else if (a == "--script" || a == "--screenshot" || a == "--data-dir" || a == "--resources" ||
-                   a == "--settings" || a == "--test-scene" || a == "--export-save" || a == "--import-save" || a == "--replay") {
-            const char* v = value("value");
-            if (!v || !*v) return usageError(a + " needs a value");
-            if (a == "--script") o.script = v;
-            else if (a == "--screenshot") o.screenshot = v;
-            else if (a == "--data-dir") o.dataDir = v;
-            else if (a == "--resources") o.resources = v;
-            else if (a == "--settings") o.settings = v;
-            else if (a == "--export-save") o.exportSave = v;
-            else if (a == "--import-save") o.importSave = v;
-            else if (a == "--replay") o.replay = v;
-            else o.testScene = v;
-        } else {
-            return usageError("unknown option " + a);
-        }
-    }
-    if (!o.testScene.empty() && o.testScene != "probe" && o.testScene != "bubbles")
-        return usageError("unknown test scene " + o.testScene);
-    if (!o.exportSave.empty() && !o.importSave.empty()) return usageError("--export-save and --import-save are one at a time");
-    if (o.watch && o.replay.empty()) return usageError("--watch goes with --replay");
-    if (!o.replay.empty() && (o.level || !o.dataDir.empty()))
-        return usageError("--replay plays in a folder of its own at its own stage: no --level or --data-dir with it");
-    return -1;
-}
+// What step functions return to go on to the next step; any other value is the exit code.
+constexpr int kGoOn = LaunchOptions::kGoOn;
 
 std::string executableDir() {
     std::error_code ec;
@@ -207,7 +71,7 @@ std::string defaultResourceRoot() {
     return (exe / "Resources").string();
 }
 
-std::string writableDir(const Options& o) {
+std::string writableDir(const LaunchOptions& o) {
     if (!o.dataDir.empty()) return o.dataDir;
     if (const char* env = std::getenv("BLIB_DATA_DIR"); env && *env) return env;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/blib";
@@ -215,7 +79,7 @@ std::string writableDir(const Options& o) {
     return "./blib-data";
 }
 
-bool loadSettings(const Options& o, const std::string& resourceRoot) {
+bool loadSettings(const LaunchOptions& o, const std::string& resourceRoot) {
     auto& settings = host::Settings::current();
     const std::string path = o.settings.empty() ? resourceRoot + "/settings.json" : o.settings;
     const std::string text = FileUtils::getInstance()->getStringFromFile(path);
@@ -235,7 +99,7 @@ bool loadSettings(const Options& o, const std::string& resourceRoot) {
 
 // With no `server_url` (and no BLIB_SERVER_URL) the game runs the reference server itself, so that the
 // clock, the sign-in and coupons work out of the box.
-void startEmbeddedServer(const Options& o, host::EmbeddedServer& server) {
+void startEmbeddedServer(const LaunchOptions& o, host::EmbeddedServer& server) {
     auto& settings = host::Settings::current();
     if (!settings.serverUrl.empty()) return;
     auto* files = FileUtils::getInstance();
@@ -256,7 +120,7 @@ void startEmbeddedServer(const Options& o, host::EmbeddedServer& server) {
 
 // The window opens where and as the player left it, unless the command line sizes it; a headless run
 // neither reads nor writes it.
-void placeWindow(const Options& o, SdlViewOptions& vo) {
+void placeWindow(const LaunchOptions& o, SdlViewOptions& vo) {
     vo.fullscreen = o.fullscreen;
     if (o.headless || o.window) return;
     const std::optional<WindowState> last = WindowMemory::load();
@@ -310,7 +174,7 @@ cJSON* windowDump(SdlView* view) {
 
 // --export-save / --import-save: the save folder's work, without playing. A checked import's replaced
 // save is kept among the rolling backups first; a refused one touches nothing.
-int runSaveTransfer(const Options& o, const std::string& dataDir) {
+int runSaveTransfer(const LaunchOptions& o, const std::string& dataDir) {
     const std::string store = (std::filesystem::path(dataDir) / KeyValueStore::kFileName).string();
     std::string error;
     if (!o.exportSave.empty()) {
@@ -342,51 +206,85 @@ int runSaveTransfer(const Options& o, const std::string& dataDir) {
 volatile std::sig_atomic_t s_stopRequested = 0;
 void onStopSignal(int) { s_stopRequested = 1; }
 
-}  // namespace
-
-int desktopMain(int argc, char** argv) {
-    Clock::profileSeconds();  // starts the launch measurement
-    Options o;
-    if (int code = parseOptions(argc, argv, o); code >= 0) return code;
-
-    // A replay plays in a scratch folder holding the save it was recorded with, on the virtual clock.
-    Replay::File replay;
-    std::unique_ptr<std::string, void (*)(std::string*)> scratch(nullptr, [](std::string* dir) {
+// A folder removed with everything in it when the run ends.
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder() = default;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() {
         std::error_code ec;
-        std::filesystem::remove_all(*dir, ec);
-        delete dir;
-    });
-    if (!o.replay.empty()) {
-        std::string error;
-        if (!Replay::load(o.replay, replay, error)) {
-            std::fprintf(stderr, "blib: %s\n", error.c_str());
-            return 2;
-        }
-        std::string pattern = (std::filesystem::temp_directory_path() / "blib-replay-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "blib: no scratch folder for the replay\n");
-            return 1;
-        }
-        scratch.reset(new std::string(pattern));
-        if (!SaveArchive::replaceStore(replay.save, pattern + "/save.db", error)) {
-            std::fprintf(stderr, "blib: the replay's save cannot be set up: %s\n", error.c_str());
-            return 1;
-        }
-        o.dataDir = pattern;
-        o.headless = !o.watch;
-        o.level = replay.stage;
-        o.window = Size(replay.frameWidth, replay.frameHeight);
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
     }
+};
 
+// What one run holds from the command line to the exit. Members are destroyed last first: the game
+// before its view, the view before the game server, and the replay's scratch folder after everything
+// that may still write into it.
+struct Launch {
+    LaunchOptions o;
+    Replay::File replay;
+    ScratchFolder scratch;
     ScriptRunner script;
-    if (!o.script.empty()) {
-        std::string error;
-        if (!script.load(o.script, error)) {
-            std::fprintf(stderr, "blib: %s\n", error.c_str());
-            return 2;
-        }
-    }
+    std::string dataDir;
+    // Started before any thread of ours exists (it forks).
+    host::EmbeddedServer server;
+    std::unique_ptr<View> view;
+    SdlView* sdlView = nullptr;
+    std::unique_ptr<GameApplication> app;
+};
 
+// A replay plays in a scratch folder holding the save it was recorded with, on the virtual clock.
+int prepareReplay(Launch& l) {
+    LaunchOptions& o = l.o;
+    if (o.replay.empty()) return kGoOn;
+    std::string error;
+    if (!Replay::load(o.replay, l.replay, error)) {
+        std::fprintf(stderr, "blib: %s\n", error.c_str());
+        return 2;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "blib-replay-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "blib: no scratch folder for the replay\n");
+        return 1;
+    }
+    l.scratch.path = pattern;
+    if (!SaveArchive::replaceStore(l.replay.save, pattern + "/save.db", error)) {
+        std::fprintf(stderr, "blib: the replay's save cannot be set up: %s\n", error.c_str());
+        return 1;
+    }
+    o.dataDir = pattern;
+    o.headless = !o.watch;
+    o.level = l.replay.stage;
+    o.window = Size(l.replay.frameWidth, l.replay.frameHeight);
+    return kGoOn;
+}
+
+int loadScript(Launch& l) {
+    std::string error;
+    if (l.o.script.empty() || l.script.load(l.o.script, error)) return kGoOn;
+    std::fprintf(stderr, "blib: %s\n", error.c_str());
+    return 2;
+}
+
+// A folder the player named must be usable; the default one may fail (the game then runs on a store
+// that reads what it can and says so).
+int makeDataDir(const LaunchOptions& o, const std::string& dataDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    const char* env = std::getenv("BLIB_DATA_DIR");
+    const bool named = !o.dataDir.empty() || (env && *env);
+    if (named && !std::filesystem::is_directory(dataDir)) {
+        std::fprintf(stderr, "blib: the data folder %s cannot be used: %s\n", dataDir.c_str(),
+                     std::filesystem::exists(dataDir) ? "it is not a folder" : ec ? ec.message().c_str() : "it cannot be made");
+        return 2;
+    }
+    return kGoOn;
+}
+
+// The resources, the data folder and the settings; a save transfer ends the run here.
+int openFolders(Launch& l) {
+    const LaunchOptions& o = l.o;
     const std::string resourceRoot = o.resources.empty() ? defaultResourceRoot() : o.resources;
     if (const std::string problem = ResourceCheck::check(resourceRoot); !problem.empty()) {
         std::fprintf(stderr, "blib: %s\n", problem.c_str());
@@ -395,30 +293,17 @@ int desktopMain(int argc, char** argv) {
     LaunchTimes::step("resource check");
     auto* files = FileUtils::getInstance();
     files->setDefaultResourceRoots({resourceRoot});
-    const std::string dataDir = writableDir(o);
-    {
-        // A folder the player named must be usable; the default one may fail (the game then runs on a
-        // store that reads what it can and says so).
-        std::error_code ec;
-        std::filesystem::create_directories(dataDir, ec);
-        const char* env = std::getenv("BLIB_DATA_DIR");
-        const bool named = !o.dataDir.empty() || (env && *env);
-        if (named && !std::filesystem::is_directory(dataDir)) {
-            std::fprintf(stderr, "blib: the data folder %s cannot be used: %s\n", dataDir.c_str(),
-                         std::filesystem::exists(dataDir) ? "it is not a folder" : ec ? ec.message().c_str() : "it cannot be made");
-            return 2;
-        }
-    }
-    files->setWritablePath(dataDir);
+    l.dataDir = writableDir(o);
+    if (int code = makeDataDir(o, l.dataDir); code != kGoOn) return code;
+    files->setWritablePath(l.dataDir);
     if (!loadSettings(o, resourceRoot)) return 2;
-    if (!o.exportSave.empty() || !o.importSave.empty()) return runSaveTransfer(o, dataDir);
-    if (std::string error; o.replay.empty() && !SaveBackups::rotate(dataDir, error))
+    if (!o.exportSave.empty() || !o.importSave.empty()) return runSaveTransfer(o, l.dataDir);
+    if (std::string error; o.replay.empty() && !SaveBackups::rotate(l.dataDir, error))
         std::fprintf(stderr, "blib: no backup of the save this launch: %s\n", error.c_str());
+    return kGoOn;
+}
 
-    // Started before any thread of ours exists (it forks); ended when this function returns.
-    host::EmbeddedServer server;
-    startEmbeddedServer(o, server);
-
+void setClocks(const LaunchOptions& o) {
     // A replay's frames take their recorded lengths, in a window too.
     if (o.headless || !o.replay.empty()) Clock::setMode(Clock::Mode::Virtual);
     if (o.clock) Clock::setDeviceTime(*o.clock);
@@ -426,130 +311,156 @@ int desktopMain(int argc, char** argv) {
     MessageBox::setHeadless(o.headless);
     // A scripted run never starts a browser.
     if (o.headless) host::HostApp::setUrlOpener("true");
+}
 
-    std::unique_ptr<View> view;
-    SdlView* sdlView = nullptr;
-    {
-        SdlViewOptions vo;
-        vo.headless = o.headless;
-        vo.frameSize = o.headless ? o.window.value_or(Size(640, 1136)) : o.window;
-        placeWindow(o, vo);
-        if (auto made = SdlView::create(vo)) {
-            sdlView = made.get();
-            view = std::move(made);
-        } else if (o.headless) {
-            // Everything but the pixels still runs: scripts, dumps and timing do not need them.
-            std::fprintf(stderr, "blib: no offscreen renderer (%s); frames are not drawn\n",
-                         SdlView::lastError().c_str());
-            view = std::make_unique<NullView>(*vo.frameSize);
-        } else {
-            std::fprintf(stderr, "blib: cannot open the window: %s\n", SdlView::lastError().c_str());
-            return 1;
-        }
+int openView(Launch& l) {
+    const LaunchOptions& o = l.o;
+    SdlViewOptions vo;
+    vo.headless = o.headless;
+    vo.frameSize = o.headless ? o.window.value_or(Size(640, 1136)) : o.window;
+    placeWindow(o, vo);
+    if (auto made = SdlView::create(vo)) {
+        l.sdlView = made.get();
+        l.view = std::move(made);
+    } else if (o.headless) {
+        // Everything but the pixels still runs: scripts, dumps and timing do not need them.
+        std::fprintf(stderr, "blib: no offscreen renderer (%s); frames are not drawn\n",
+                     SdlView::lastError().c_str());
+        l.view = std::make_unique<NullView>(*vo.frameSize);
+    } else {
+        std::fprintf(stderr, "blib: cannot open the window: %s\n", SdlView::lastError().c_str());
+        return 1;
     }
-
     LaunchTimes::step("options, settings, view");
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
+    return kGoOn;
+}
 
-    std::unique_ptr<GameApplication> app(blibNativeStart(nullptr, nullptr));
-    const int networkType = host::Settings::current().networkType;
-    const std::optional<bool> scriptNet = script.leadingNet();
-    Java_co_fennick_blib_ConnectivityBroadcastReceiver_nativeNetworkTypeChanged(
-        nullptr, nullptr, scriptNet ? (*scriptNet ? std::max(1, networkType) : 0) : networkType);
-    app->initGLContextAttrs();
-    auto* director = Director::getInstance();
-    director->setView(view.get());
-    AudioEngine::init(o.headless);
-    // Sounds follow game time: the engine advances with the frame's dt, before anything else runs.
+// Sound and server replies, each advanced once per frame by the scheduler before anything else runs.
+void startFrameServices(Director* director, bool headless) {
+    AudioEngine::init(headless);
+    // Sounds follow game time: the engine advances with the frame's dt.
     static int audioClock = 0;
     director->getScheduler()->scheduleUpdate(&audioClock, Scheduler::PRIORITY_SYSTEM + 1, false,
                                              [](float dt) { AudioEngine::update(dt); });
-    // Server replies reach the game on the main thread, once per frame; headless runs wait for them so
-    // that a reply always arrives on the frame after its request.
-    HttpClient::getInstance()->setWaitForReplies(o.headless);
+    // Server replies reach the game on the main thread; headless runs wait for them so that a reply
+    // always arrives on the frame after its request.
+    HttpClient::getInstance()->setWaitForReplies(headless);
     static int httpReplies = 0;
     director->getScheduler()->scheduleUpdate(&httpReplies, Scheduler::PRIORITY_SYSTEM + 2, false,
                                              [](float) { HttpClient::getInstance()->dispatchCompleted(); });
     LaunchTimes::step("audio device, http client");
+}
+
+// The game application on the director, with the keys, dumps and replay recording around it.
+int startGame(Launch& l) {
+    l.app.reset(blibNativeStart(nullptr, nullptr));
+    const int networkType = host::Settings::current().networkType;
+    const std::optional<bool> scriptNet = l.script.leadingNet();
+    Java_co_fennick_blib_ConnectivityBroadcastReceiver_nativeNetworkTypeChanged(
+        nullptr, nullptr, scriptNet ? (*scriptNet ? std::max(1, networkType) : 0) : networkType);
+    l.app->initGLContextAttrs();
+    auto* director = Director::getInstance();
+    director->setView(l.view.get());
+    startFrameServices(director, l.o.headless);
     registerGameDumpKeys();
-    if (sdlView)
-        sdlView->setAppStateHandler([&app](bool foreground) {
+    if (l.sdlView)
+        l.sdlView->setAppStateHandler([&app = l.app](bool foreground) {
             if (foreground)
                 app->applicationWillEnterForeground();
             else
                 app->applicationDidEnterBackground();
         });
-    if (!app->applicationDidFinishLaunching()) return 1;
+    if (!l.app->applicationDidFinishLaunching()) return 1;
     KeyRouter::install();
-    if (sdlView) installFullscreenKey(sdlView);
-    Dump::setProvider("window", [sdlView] { return windowDump(sdlView); });
-    if (o.replay.empty())
-        Replay::startRecording(dataDir);
+    if (l.sdlView) installFullscreenKey(l.sdlView);
+    Dump::setProvider("window", [view = l.sdlView] { return windowDump(view); });
+    if (l.o.replay.empty())
+        Replay::startRecording(l.dataDir);
     else
-        Replay::startPlayback(replay, !o.script.empty());
-    director->setFixedStep(!o.replay.empty());
-    if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
-    // --level N: straight into a stage, as its entry dialog's "go" would take the player there.
-    if (o.level) {
-        if (!BattleEntry::hasStage(*o.level)) {
-            std::fprintf(stderr, "blib: there is no stage %u on the map\n", *o.level);
-            return 2;
-        }
-        if (!BattleEntry::isPlayable(*o.level)) {
-            std::fprintf(stderr, "blib: stage %u has no board: its stage file is missing or was refused\n", *o.level);
-            return 2;
-        }
-        // Leaving the level lands on the home map, over the start scene, as after a level begun there.
-        BattleEntry::start(*o.level, [] {
-            auto* d = Director::getInstance();
-            d->replaceScene(Start::scene());
-            d->pushScene(Home::scene(nullptr));
-        });
+        Replay::startPlayback(l.replay, !l.o.script.empty());
+    director->setFixedStep(!l.o.replay.empty());
+    return kGoOn;
+}
+
+// --level N: straight into a stage, as its entry dialog's "go" would take the player there.
+int enterLevel(unsigned level) {
+    if (!BattleEntry::hasStage(level)) {
+        std::fprintf(stderr, "blib: there is no stage %u on the map\n", level);
+        return 2;
     }
+    if (!BattleEntry::isPlayable(level)) {
+        std::fprintf(stderr, "blib: stage %u has no board: its stage file is missing or was refused\n", level);
+        return 2;
+    }
+    // Leaving the level lands on the home map, over the start scene, as after a level begun there.
+    BattleEntry::start(level, [] {
+        auto* d = Director::getInstance();
+        d->replaceScene(Start::scene());
+        d->pushScene(Home::scene(nullptr));
+    });
+    return kGoOn;
+}
+
+// The scene a flag asks for in place of the game's own first one.
+int openFirstScene(const LaunchOptions& o) {
+    auto* director = Director::getInstance();
+    if (o.testScene == "probe") director->replaceScene(ProbeScene::create());
+    if (o.level)
+        if (int code = enterLevel(*o.level); code != kGoOn) return code;
     if (o.testScene == "bubbles") director->replaceScene(BubbleGallery::create());
     if (o.gallery) director->replaceScene(GalleryScene::create());
+    return kGoOn;
+}
 
+// What a script's lines do to the window: pictures, sizes, the mouse and the network.
+void connectScript(Launch& l) {
+    auto* director = Director::getInstance();
+    SdlView* view = l.sdlView;
     // Headless frames are drawn only for a picture (a shot, the screenshot at exit), unless the frames
     // themselves are what is measured.
     const char* everyFrame = std::getenv("BLIB_DRAW_EVERY_FRAME");
-    director->setDrawOnDemand(o.headless && !(everyFrame && *everyFrame && std::string(everyFrame) != "0"),
-                              !o.screenshot.empty());
-    script.onShot = [sdlView, director](const std::string& path) {
+    director->setDrawOnDemand(l.o.headless && !(everyFrame && *everyFrame && std::string(everyFrame) != "0"),
+                              !l.o.screenshot.empty());
+    l.script.onShot = [view, director](const std::string& path) {
         if (director->isDrawOnDemand()) director->drawScene();
-        return sdlView && sdlView->saveScreenshot(path);
+        return view && view->saveScreenshot(path);
     };
-    script.onWindow = [sdlView](int width, int height) {
-        if (!sdlView) return false;
-        sdlView->resizeWindow(width, height);
+    l.script.onWindow = [view](int width, int height) {
+        if (!view) return false;
+        view->resizeWindow(width, height);
         return true;
     };
-    script.onMouse = [sdlView](const std::string& what, float x, float y) {
-        if (!sdlView) return false;
-        sdlView->simulateMouse(what == "down" ? SdlView::Mouse::Down : what == "up" ? SdlView::Mouse::Up : SdlView::Mouse::Move,
-                               static_cast<int>(x), static_cast<int>(y));
+    l.script.onMouse = [view](const std::string& what, float x, float y) {
+        if (!view) return false;
+        view->simulateMouse(what == "down" ? SdlView::Mouse::Down : what == "up" ? SdlView::Mouse::Up : SdlView::Mouse::Move,
+                            static_cast<int>(x), static_cast<int>(y));
         return true;
     };
-    script.onNet = [](bool on) {
+    l.script.onNet = [](bool on) {
         Java_co_fennick_blib_ConnectivityBroadcastReceiver_nativeNetworkTypeChanged(
             nullptr, nullptr, on ? std::max(1, host::Settings::current().networkType) : 0);
     };
-    const bool scripted = !o.script.empty();
-    director->setBeforeFrameHook([&] {
+}
+
+// Runs the frames until the game, the script, --frames or a signal ends them; returns the exit code.
+int runFrames(Launch& l) {
+    auto* director = Director::getInstance();
+    const bool scripted = !l.o.script.empty();
+    director->setBeforeFrameHook([&l, director, scripted] {
         if (director->getTotalFrames() == 1) LaunchTimes::firstFrameDrawn();
         if (s_stopRequested) {
             director->end();
             return;
         }
         if (scripted) {
-            script.beforeFrame();
-            if (script.isAborted() || (script.isFinished() && o.frames == 0)) director->end();
+            l.script.beforeFrame();
+            if (l.script.isAborted() || (l.script.isFinished() && l.o.frames == 0)) director->end();
         }
         Replay::beforeFrame();
     });
-    director->run(o.frames);
-    int code = scripted ? script.exitCode() : 0;
-    if (!o.replay.empty()) {
+    director->run(l.o.frames);
+    int code = scripted ? l.script.exitCode() : 0;
+    if (!l.o.replay.empty()) {
         code = std::max(code, Replay::exitCode());
         if (!Replay::playbackFinished()) {
             std::fprintf(stderr, "blib: the run ended before the replay did\n");
@@ -557,18 +468,23 @@ int desktopMain(int argc, char** argv) {
         }
     }
     // The lines never run held nothing: a run cut short by --frames, a signal or the game quitting fails.
-    if (scripted && !script.isAborted() && !script.isFinished()) {
+    if (scripted && !l.script.isAborted() && !l.script.isFinished()) {
         std::fprintf(stderr, "%s: the run ended before the script did; it stopped at this line\n",
-                     script.stoppedAt().c_str());
+                     l.script.stoppedAt().c_str());
         code = 1;
     }
+    return code;
+}
+
+// The exit's own work: the screenshot, the window's place for the next launch, and the engine torn down.
+int finish(Launch& l, int code) {
     // The frame stays in the view's target after the loop: this is the last frame drawn.
-    if (!o.screenshot.empty() && !(sdlView && sdlView->saveScreenshot(o.screenshot))) {
-        std::fprintf(stderr, "blib: could not write the screenshot %s\n", o.screenshot.c_str());
+    if (!l.o.screenshot.empty() && !(l.sdlView && l.sdlView->saveScreenshot(l.o.screenshot))) {
+        std::fprintf(stderr, "blib: could not write the screenshot %s\n", l.o.screenshot.c_str());
         code = code ? code : 1;
     }
-    if (sdlView && !o.headless) {
-        WindowMemory::save(sdlView->windowState());
+    if (l.sdlView && !l.o.headless) {
+        WindowMemory::save(l.sdlView->windowState());
         KeyValueStore::destroyInstance();
     }
     KeyRouter::uninstall();
@@ -576,9 +492,29 @@ int desktopMain(int argc, char** argv) {
     Director::destroyInstance();
     HttpClient::destroyInstance();
     AudioEngine::end();
-    app.reset();
-    view.reset();
+    l.app.reset();
+    l.view.reset();
     return code;
+}
+
+}  // namespace
+
+int desktopMain(int argc, char** argv) {
+    Clock::profileSeconds();  // starts the launch measurement
+    Launch l;
+    if (int code = LaunchOptions::parse(argc, argv, l.o); code != kGoOn) return code;
+    if (int code = prepareReplay(l); code != kGoOn) return code;
+    if (int code = loadScript(l); code != kGoOn) return code;
+    if (int code = openFolders(l); code != kGoOn) return code;
+    startEmbeddedServer(l.o, l.server);
+    setClocks(l.o);
+    if (int code = openView(l); code != kGoOn) return code;
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    if (int code = startGame(l); code != kGoOn) return code;
+    if (int code = openFirstScene(l.o); code != kGoOn) return code;
+    connectScript(l);
+    return finish(l, runFrames(l));
 }
 
 }  // namespace blib

@@ -280,6 +280,89 @@ std::string Replay::write(const File& f) {
     return out.str();
 }
 
+namespace {
+
+// Each reader takes the rest of its line and returns what is wrong with it, or nothing; a value that
+// is not there at all is the caller's to find (the stream fails).
+std::string readSave(std::istringstream& words, Replay::File& f) {
+    std::string text;
+    words >> text;
+    blib::Bytes bytes;
+    std::string why;
+    if (!blib::Base64::decode(text, bytes) || !SaveArchive::read(std::string(bytes.begin(), bytes.end()), f.save, why))
+        return "the save in it is damaged" + (why.empty() ? "" : ": " + why);
+    return {};
+}
+
+std::string readItems(std::istringstream& words, Replay::File& f) {
+    f.entryItems.clear();
+    int chosen = 0;
+    while (words >> chosen) {
+        if ((chosen != 0 && chosen != 1) || f.entryItems.size() >= 16) return "an entry item of no kind";
+        f.entryItems.push_back(chosen == 1);
+    }
+    if (!words.eof()) return "an entry item of no kind";
+    words.clear();
+    return {};
+}
+
+// "dt N LENGTH": N frames of one length.
+std::string readFrames(std::istringstream& words, Replay::File& f) {
+    size_t n = 0;
+    std::string length;
+    words >> n >> length;
+    const double dt = std::strtod(length.c_str(), nullptr);
+    if (!(dt > 0 && dt < 1) || n == 0 || n > 100000000) return "a frame length out of range";
+    f.frames.insert(f.frames.end(), n, dt);
+    return {};
+}
+
+std::string readInput(std::istringstream& words, Replay::File& f) {
+    Replay::Input i;
+    std::string x, y;
+    words >> i.frame >> i.kind >> i.id >> x >> y;
+    i.x = std::strtof(x.c_str(), nullptr);
+    i.y = std::strtof(y.c_str(), nullptr);
+    if (std::string("bmecdu").find(i.kind) == std::string::npos) return "an input of no kind";
+    if (!f.inputs.empty() && i.frame < f.inputs.back().frame) return "inputs out of order";
+    f.inputs.push_back(i);
+    return {};
+}
+
+// One line after the first, whose first word is `word`.
+std::string readLine(const std::string& word, std::istringstream& words, Replay::File& f, bool& sawEnd) {
+    std::string a, b;
+    if (word == "stage") {
+        words >> f.stage;
+    } else if (word == "clock") {
+        words >> a;
+        f.clock = std::strtod(a.c_str(), nullptr);
+    } else if (word == "frame") {
+        words >> a >> b;
+        f.frameWidth = std::strtof(a.c_str(), nullptr);
+        f.frameHeight = std::strtof(b.c_str(), nullptr);
+    } else if (word == "random") {
+        std::getline(words, f.random);
+        if (!f.random.empty() && f.random[0] == ' ') f.random.erase(0, 1);
+    } else if (word == "save") {
+        return readSave(words, f);
+    } else if (word == "items") {
+        return readItems(words, f);
+    } else if (word == "dt") {
+        return readFrames(words, f);
+    } else if (word == "in") {
+        return readInput(words, f);
+    } else if (word == "end") {
+        words >> f.endFrame >> f.endDigest;
+        sawEnd = true;
+    } else {
+        return "unknown line '" + word + "'";
+    }
+    return {};
+}
+
+}  // namespace
+
 bool Replay::read(const std::string& text, File& f, std::string& error) {
     f = File();
     std::istringstream in(text);
@@ -302,55 +385,7 @@ bool Replay::read(const std::string& text, File& f, std::string& error) {
             if (version != kVersion) return bad("replay version " + std::to_string(version) + ", this game plays " + std::to_string(kVersion));
             continue;
         }
-        std::string a, b;
-        if (word == "stage") {
-            words >> f.stage;
-        } else if (word == "clock") {
-            words >> a;
-            f.clock = std::strtod(a.c_str(), nullptr);
-        } else if (word == "frame") {
-            words >> a >> b;
-            f.frameWidth = std::strtof(a.c_str(), nullptr);
-            f.frameHeight = std::strtof(b.c_str(), nullptr);
-        } else if (word == "random") {
-            std::getline(words, f.random);
-            if (!f.random.empty() && f.random[0] == ' ') f.random.erase(0, 1);
-        } else if (word == "save") {
-            words >> a;
-            blib::Bytes bytes;
-            std::string why;
-            if (!blib::Base64::decode(a, bytes) ||
-                !SaveArchive::read(std::string(bytes.begin(), bytes.end()), f.save, why))
-                return bad("the save in it is damaged" + (why.empty() ? "" : ": " + why));
-        } else if (word == "items") {
-            f.entryItems.clear();
-            int chosen = 0;
-            while (words >> chosen) {
-                if ((chosen != 0 && chosen != 1) || f.entryItems.size() >= 16) return bad("an entry item of no kind");
-                f.entryItems.push_back(chosen == 1);
-            }
-            if (!words.eof()) return bad("an entry item of no kind");
-            words.clear();
-        } else if (word == "dt") {
-            size_t n = 0;
-            words >> n >> a;
-            const double dt = std::strtod(a.c_str(), nullptr);
-            if (!(dt > 0 && dt < 1) || n == 0 || n > 100000000) return bad("a frame length out of range");
-            f.frames.insert(f.frames.end(), n, dt);
-        } else if (word == "in") {
-            Input i;
-            words >> i.frame >> i.kind >> i.id >> a >> b;
-            i.x = std::strtof(a.c_str(), nullptr);
-            i.y = std::strtof(b.c_str(), nullptr);
-            if (std::string("bmecdu").find(i.kind) == std::string::npos) return bad("an input of no kind");
-            if (!f.inputs.empty() && i.frame < f.inputs.back().frame) return bad("inputs out of order");
-            f.inputs.push_back(i);
-        } else if (word == "end") {
-            words >> f.endFrame >> f.endDigest;
-            sawEnd = true;
-        } else {
-            return bad("unknown line '" + word + "'");
-        }
+        if (const std::string why = readLine(word, words, f, sawEnd); !why.empty()) return bad(why);
         if (words.fail()) return bad("a value is missing");
     }
     if (lineNo == 0) return bad("empty");

@@ -102,93 +102,123 @@ bool ScriptRunner::parse(const std::string& text, const std::string& name, std::
     return true;
 }
 
-bool ScriptRunner::check(const Line& l, std::string& why) const {
-    const auto& a = l.args;
-    auto numbers = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            if (!isNumber(a[i])) {
-                why = "'" + a[i] + "' is not a number";
-                return false;
-            }
-        return true;
-    };
-    auto count = [&](size_t n) {
-        if (a.size() == n) return true;
-        why = l.verb + " takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s") + ", got " +
-              std::to_string(a.size());
+namespace {
+
+// One script line's words after its verb, checked before the script runs; each check leaves the first
+// thing wrong in `why`.
+struct LineCheck {
+    const std::string& verb;
+    const std::vector<std::string>& a;
+    std::string& why;
+
+    bool fail(const std::string& reason) {
+        why = reason;
         return false;
-    };
-    const std::string& v = l.verb;
-    if (v == "wait") {
-        if (!count(1) || !numbers(0, 1)) return false;
-        if (num(a[0]) < 0 || num(a[0]) > kMaxWait) return why = "wait needs a time of 0 to 86400 seconds", false;
+    }
+    bool numbers(size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (!isNumber(a[i])) return fail("'" + a[i] + "' is not a number");
         return true;
     }
-    if (v == "tap") return count(2) && numbers(0, 2);
-    if (v == "drag") {
-        if (!count(5) || !numbers(0, 5)) return false;
-        if (num(a[4]) <= 0 || num(a[4]) > kMaxWait) return why = "drag needs a duration above 0 and up to 86400 seconds", false;
-        return true;
+    bool count(size_t n) {
+        if (a.size() == n) return true;
+        return fail(verb + " takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s") + ", got " +
+                    std::to_string(a.size()));
     }
-    if (v == "touch") {
+    // down, move or up, then a point.
+    bool pointer() {
         if (!count(3)) return false;
-        if (a[0] != "down" && a[0] != "move" && a[0] != "up") return why = "touch needs down, move or up", false;
+        if (a[0] != "down" && a[0] != "move" && a[0] != "up") return fail(verb + " needs down, move or up");
         return numbers(1, 3);
     }
-    if (v == "key") {
-        if (a.size() == 2 && a[0] != "down" && a[0] != "up") return why = "key takes NAME, or down or up and a NAME", false;
-        if (a.size() != 1 && !count(2)) return false;
-        if (blib::InputBindings::keyFromName(a.back()) == KeyCode::NONE)
-            return why = "unknown key '" + a.back() +
-                         "' (back, escape, space, enter, tab, left, right, up, down, pageup, pagedown, f11, shift, "
-                         "a letter or a digit)",
-                   false;
-        return true;
+    bool comparison() {
+        return isOp(a[1]) || fail("unknown comparison '" + a[1] + "' (== != < <= > >= contains)");
     }
-    if (v == "type") {
-        if (a.empty()) return why = "type needs text", false;
-        return true;
-    }
-    if (v == "shot" || v == "dump") return count(1);
-    if (v == "expect") {
-        if (a.size() < 3) return why = "expect needs PATH OP VALUE", false;
-        if (!isOp(a[1])) return why = "unknown comparison '" + a[1] + "' (== != < <= > >= contains)", false;
-        return true;
-    }
-    if (v == "until") {
-        if (a.size() < 4) return why = "until needs PATH OP VALUE SECONDS", false;
-        if (!isOp(a[1])) return why = "unknown comparison '" + a[1] + "' (== != < <= > >= contains)", false;
-        if (!isNumber(a.back()) || num(a.back()) < 0 || num(a.back()) > kMaxWait)
-            return why = "until needs a time limit of 0 to 86400 seconds last", false;
-        return true;
-    }
-    if (v == "clock") {
-        if (!count(1)) return false;
-        if ((a[0][0] != '+' && a[0][0] != '-') || !isNumber(a[0]))
-            return why = "clock needs a signed number of seconds, like +3600", false;
-        return true;
-    }
-    if (v == "net") {
-        if (!count(1)) return false;
-        if (a[0] != "on" && a[0] != "off") return why = "net needs on or off", false;
-        return true;
-    }
-    if (v == "window") {
-        unsigned w = 0, h = 0;
-        char x = 0, rest = 0;
-        if (!count(1)) return false;
-        if (std::sscanf(a[0].c_str(), "%u%c%u%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 64 || h < 64 ||
-            w > 16384 || h > 16384)
-            return why = "window needs a size like 1280x720, 64 to 16384 each way", false;
-        return true;
-    }
-    if (v == "mouse") {
-        if (!count(3)) return false;
-        if (a[0] != "down" && a[0] != "move" && a[0] != "up") return why = "mouse needs down, move or up", false;
-        return numbers(1, 3);
-    }
-    why = "unknown command '" + v + "'";
-    return false;
+};
+
+bool checkWait(LineCheck& c) {
+    if (!c.count(1) || !c.numbers(0, 1)) return false;
+    const double seconds = num(c.a[0]);
+    return (seconds >= 0 && seconds <= kMaxWait) || c.fail("wait needs a time of 0 to 86400 seconds");
+}
+
+bool checkTap(LineCheck& c) { return c.count(2) && c.numbers(0, 2); }
+
+bool checkDrag(LineCheck& c) {
+    if (!c.count(5) || !c.numbers(0, 5)) return false;
+    const double seconds = num(c.a[4]);
+    return (seconds > 0 && seconds <= kMaxWait) || c.fail("drag needs a duration above 0 and up to 86400 seconds");
+}
+
+bool checkPointer(LineCheck& c) { return c.pointer(); }
+
+bool checkKey(LineCheck& c) {
+    const auto& a = c.a;
+    if (a.size() == 2 && a[0] != "down" && a[0] != "up") return c.fail("key takes NAME, or down or up and a NAME");
+    if (a.size() != 1 && !c.count(2)) return false;
+    if (blib::InputBindings::keyFromName(a.back()) == KeyCode::NONE)
+        return c.fail("unknown key '" + a.back() +
+                      "' (back, escape, space, enter, tab, left, right, up, down, pageup, pagedown, f11, shift, "
+                      "a letter or a digit)");
+    return true;
+}
+
+bool checkType(LineCheck& c) { return !c.a.empty() || c.fail("type needs text"); }
+
+bool checkOneWord(LineCheck& c) { return c.count(1); }
+
+bool checkExpect(LineCheck& c) {
+    if (c.a.size() < 3) return c.fail("expect needs PATH OP VALUE");
+    return c.comparison();
+}
+
+bool checkUntil(LineCheck& c) {
+    const auto& a = c.a;
+    if (a.size() < 4) return c.fail("until needs PATH OP VALUE SECONDS");
+    if (!c.comparison()) return false;
+    if (!isNumber(a.back()) || num(a.back()) < 0 || num(a.back()) > kMaxWait)
+        return c.fail("until needs a time limit of 0 to 86400 seconds last");
+    return true;
+}
+
+bool checkClock(LineCheck& c) {
+    if (!c.count(1)) return false;
+    const std::string& shift = c.a[0];
+    if ((shift[0] != '+' && shift[0] != '-') || !isNumber(shift))
+        return c.fail("clock needs a signed number of seconds, like +3600");
+    return true;
+}
+
+bool checkNet(LineCheck& c) {
+    if (!c.count(1)) return false;
+    return c.a[0] == "on" || c.a[0] == "off" || c.fail("net needs on or off");
+}
+
+bool checkWindow(LineCheck& c) {
+    unsigned w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (!c.count(1)) return false;
+    if (std::sscanf(c.a[0].c_str(), "%u%c%u%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 64 || h < 64 ||
+        w > 16384 || h > 16384)
+        return c.fail("window needs a size like 1280x720, 64 to 16384 each way");
+    return true;
+}
+
+using VerbCheck = bool (*)(LineCheck&);
+const std::pair<const char*, VerbCheck> kVerbs[] = {
+    {"wait", checkWait},     {"tap", checkTap},       {"drag", checkDrag},     {"touch", checkPointer},
+    {"key", checkKey},       {"type", checkType},     {"shot", checkOneWord},  {"dump", checkOneWord},
+    {"expect", checkExpect}, {"until", checkUntil},   {"clock", checkClock},   {"net", checkNet},
+    {"window", checkWindow}, {"mouse", checkPointer},
+};
+
+}  // namespace
+
+bool ScriptRunner::check(const Line& l, std::string& why) const {
+    LineCheck c{l.verb, l.args, why};
+    for (const auto& [verb, checkLine] : kVerbs)
+        if (l.verb == verb) return checkLine(c);
+    return c.fail("unknown command '" + l.verb + "'");
 }
 
 std::optional<bool> ScriptRunner::leadingNet() const {

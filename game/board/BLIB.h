@@ -90,6 +90,8 @@ public:
 
     // Autoreleased; none when init fails.
     static BLIB* create(uint16_t id, const BLIB_PROTO& proto);
+    // The node's own init() stays visible beside this one rather than hidden by it.
+    using blib::Node::init;
     bool init(uint16_t id, const BLIB_PROTO& proto);
 
     // Rebuilds the colour layer (and the burst picture) for a new value code; the same value keeps all.

@@ -39,80 +39,85 @@ int parse(const std::string& s, int lo, int hi) {
     return v;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Load {
     std::vector<int> ports;
     int seconds = 30, clients = 48;
     std::string path = "/now", coupon, tag = "load", acceptedFile;
+};
+
+// "P,P,...": false when one is not a port.
+bool parsePorts(const std::string& list, std::vector<int>& ports) {
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const int p = parse(list.substr(at, comma - at), 1, 65535);
+        if (p < 0) return false;
+        ports.push_back(p);
+        at = comma + 1;
+    }
+    return true;
+}
+
+// Returns -1 to go on, or the exit code (the usage printed).
+int parseArgs(int argc, char** argv, Load& load) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool has = i + 1 < argc;
         if (a == "--ports" && has) {
-            std::string list = argv[++i];
-            for (std::size_t at = 0; at <= list.size();) {
-                const std::size_t comma = std::min(list.find(',', at), list.size());
-                const int p = parse(list.substr(at, comma - at), 1, 65535);
-                if (p < 0) return std::fputs(kUsage, stderr), 2;
-                ports.push_back(p);
-                at = comma + 1;
-            }
+            if (!parsePorts(argv[++i], load.ports)) return std::fputs(kUsage, stderr), 2;
         } else if (a == "--seconds" && has) {
-            seconds = parse(argv[++i], 1, 600);
+            load.seconds = parse(argv[++i], 1, 600);
         } else if (a == "--clients" && has) {
-            clients = parse(argv[++i], 1, 1000);
+            load.clients = parse(argv[++i], 1, 1000);
         } else if (a == "--path" && has) {
-            path = argv[++i];
+            load.path = argv[++i];
         } else if (a == "--coupon" && has) {
-            coupon = argv[++i];
+            load.coupon = argv[++i];
         } else if (a == "--tag" && has) {
-            tag = argv[++i];
+            load.tag = argv[++i];
         } else if (a == "--accepted" && has) {
-            acceptedFile = argv[++i];
+            load.acceptedFile = argv[++i];
         } else {
             std::fputs(kUsage, stderr);
             return a == "--help" ? 0 : 2;
         }
     }
-    if (ports.empty() || seconds < 0 || clients < 0) return std::fputs(kUsage, stderr), 2;
+    if (load.ports.empty() || load.seconds < 0 || load.clients < 0) return std::fputs(kUsage, stderr), 2;
+    return -1;
+}
 
-    std::vector<Client> results(static_cast<std::size_t>(clients));
-    const auto start = Clock::now();
-    const auto end = start + std::chrono::seconds(seconds);
-    std::vector<std::thread> threads;
-    for (int c = 0; c < clients; ++c) {
-        threads.emplace_back([&, c] {
-            Client& r = results[static_cast<std::size_t>(c)];
-            httplib::Client cli("127.0.0.1", ports[static_cast<std::size_t>(c) % ports.size()]);
-            cli.set_keep_alive(true);
-            cli.set_connection_timeout(5, 0);
-            cli.set_read_timeout(10, 0);
-            for (long n = 0; Clock::now() < end; ++n) {
-                std::string device, target = path;
-                if (!coupon.empty()) {
-                    device = tag + "-" + std::to_string(c) + "-" + std::to_string(n);
-                    target = "/verify_coupon?devId=" + device + "&vcode=" + coupon;
-                }
-                const auto t0 = Clock::now();
-                auto res = cli.Get(target.c_str());
-                const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count();
-                if (!res || res->status != 200) {
-                    ++r.errors;
-                    // A refused connection fails at once: do not spin on an instance that is gone.
-                    if (!res) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    continue;
-                }
-                r.micros.push_back(static_cast<uint32_t>(us));
-                if (!coupon.empty() && res->body.rfind("{\"state\":0,", 0) == 0) {
-                    ++r.accepted;
-                    if (!acceptedFile.empty()) r.acceptedDevices.push_back(device);
-                }
-            }
-        });
+// Client number `c`: requests back to back on one connection until `end`.
+void runClient(const Load& load, int c, Clock::time_point end, Client& r) {
+    httplib::Client cli("127.0.0.1", load.ports[static_cast<std::size_t>(c) % load.ports.size()]);
+    cli.set_keep_alive(true);
+    cli.set_connection_timeout(5, 0);
+    cli.set_read_timeout(10, 0);
+    const bool redeem = !load.coupon.empty();
+    for (long n = 0; Clock::now() < end; ++n) {
+        std::string device, target = load.path;
+        if (redeem) {
+            device = load.tag + "-" + std::to_string(c) + "-" + std::to_string(n);
+            target = "/verify_coupon?devId=" + device + "&vcode=" + load.coupon;
+        }
+        const auto t0 = Clock::now();
+        auto res = cli.Get(target.c_str());
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count();
+        if (!res || res->status != 200) {
+            ++r.errors;
+            // A refused connection fails at once: do not spin on an instance that is gone.
+            if (!res) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        r.micros.push_back(static_cast<uint32_t>(us));
+        if (redeem && res->body.rfind("{\"state\":0,", 0) == 0) {
+            ++r.accepted;
+            if (!load.acceptedFile.empty()) r.acceptedDevices.push_back(device);
+        }
     }
-    for (auto& t : threads) t.join();
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+}
 
+// Writes the accepted devices, if asked, and prints the JSON line.
+void report(const Load& load, const std::vector<Client>& results, double elapsed) {
     std::vector<uint32_t> all;
     long errors = 0, accepted = 0;
     for (const Client& r : results) {
@@ -126,17 +131,32 @@ int main(int argc, char** argv) {
         const std::size_t i = std::min(all.size() - 1, static_cast<std::size_t>(p * static_cast<double>(all.size())));
         return all[i] / 1000.0;
     };
-    if (!acceptedFile.empty()) {
-        std::ofstream out(acceptedFile);
+    if (!load.acceptedFile.empty()) {
+        std::ofstream out(load.acceptedFile);
         for (const Client& r : results)
             for (const std::string& d : r.acceptedDevices) out << d << '\n';
     }
     std::printf("{\"target\":\"%s\",\"instances\":%zu,\"clients\":%d,\"seconds\":%.1f,\"requests\":%zu,"
                 "\"per_second\":%.0f,\"p50_ms\":%.2f,\"p99_ms\":%.2f,\"max_ms\":%.2f,\"errors\":%ld",
-                coupon.empty() ? path.c_str() : "/verify_coupon", ports.size(), clients, elapsed, all.size(),
-                static_cast<double>(all.size()) / elapsed, pct(0.50), pct(0.99), all.empty() ? 0.0 : all.back() / 1000.0,
-                errors);
-    if (!coupon.empty()) std::printf(",\"accepted\":%ld", accepted);
+                load.coupon.empty() ? load.path.c_str() : "/verify_coupon", load.ports.size(), load.clients, elapsed,
+                all.size(), static_cast<double>(all.size()) / elapsed, pct(0.50), pct(0.99),
+                all.empty() ? 0.0 : all.back() / 1000.0, errors);
+    if (!load.coupon.empty()) std::printf(",\"accepted\":%ld", accepted);
     std::printf("}\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Load load;
+    if (int code = parseArgs(argc, argv, load); code >= 0) return code;
+    std::vector<Client> results(static_cast<std::size_t>(load.clients));
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::seconds(load.seconds);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < load.clients; ++c)
+        threads.emplace_back([&load, c, end, &results] { runClient(load, c, end, results[static_cast<std::size_t>(c)]); });
+    for (auto& t : threads) t.join();
+    report(load, results, std::chrono::duration<double>(Clock::now() - start).count());
     return 0;
 }

@@ -28,15 +28,21 @@ std::string colourList(const std::set<uint32_t>& colours) {
     return out;
 }
 
-}  // namespace
-
-std::vector<std::string> StageCheck::checkStage(const StageSource& stage, const std::string& name) {
+// One stage's findings, each at the source line it concerns.
+struct Findings {
+    const StageSource& stage;
+    const STAGE_PROTO& s;
+    const std::string& name;
     std::vector<std::string> out;
-    const STAGE_PROTO& s = stage.proto();
-    const int boardLine = stage.lineOf("board");
-    auto rowLine = [&](size_t r) { return boardLine + 1 + int(r); };
 
-    // Colours: a random queue draws from the board, so only a written queue can miss one.
+    void add(int line, const std::string& reason) { out.push_back(at(name, line, reason)); }
+    int rowLine(size_t r) const { return stage.lineOf("board") + 1 + int(r); }
+    int goalLine() const { return stage.lineOf("goal") ? stage.lineOf("goal") : stage.lineOf("mode"); }
+};
+
+// Colours: a random queue draws from the board, so only a written queue can miss one.
+void checkColours(Findings& f) {
+    const STAGE_PROTO& s = f.s;
     std::set<uint32_t> onBoard, sent;
     bool boardAnyColour = false;  // random cells and colour changers may turn into any colour
     for (const auto& row : s.rows)
@@ -49,75 +55,80 @@ std::vector<std::string> StageCheck::checkStage(const StageSource& stage, const 
         if (isColour(b.value)) sent.insert(b.value);
         sendsAnyColour = sendsAnyColour || b.value == kRandomColourValue;
     }
-    const int sendLine = stage.lineOf("send");
-    if (!sendsAnyColour) {
-        std::set<uint32_t> missing;
-        for (uint32_t c : onBoard)
-            if (!sent.count(c)) missing.insert(c);
-        if (!missing.empty())
-            out.push_back(at(name, sendLine, "the launcher never sends colour " + colourList(missing) +
-                                                 ", which the board holds"));
-    }
-    if (!boardAnyColour) {
-        std::set<uint32_t> extra;
-        for (uint32_t c : sent)
-            if (!onBoard.count(c)) extra.insert(c);
-        if (!extra.empty())
-            out.push_back(at(name, sendLine, "the launcher sends colour " + colourList(extra) +
-                                                 ", which the board never holds"));
-    }
+    const int sendLine = f.stage.lineOf("send");
+    auto notIn = [](const std::set<uint32_t>& these, const std::set<uint32_t>& those) {
+        std::set<uint32_t> out;
+        for (uint32_t c : these)
+            if (!those.count(c)) out.insert(c);
+        return out;
+    };
+    if (const auto missing = notIn(onBoard, sent); !sendsAnyColour && !missing.empty())
+        f.add(sendLine, "the launcher never sends colour " + colourList(missing) + ", which the board holds");
+    if (const auto extra = notIn(sent, onBoard); !boardAnyColour && !extra.empty())
+        f.add(sendLine, "the launcher sends colour " + colourList(extra) + ", which the board never holds");
     if (s.shots != 0 && s.shots < onBoard.size())
-        out.push_back(at(name, stage.lineOf("shots"),
-                         std::to_string(s.shots) + " shots cannot clear the board's " +
-                             std::to_string(onBoard.size()) + " colours"));
+        f.add(f.stage.lineOf("shots"), std::to_string(s.shots) + " shots cannot clear the board's " +
+                                           std::to_string(onBoard.size()) + " colours");
+}
 
-    // What no shot can ever remove.
-    const auto fates = boardFates(s);
-    auto stays = [&](size_t r, size_t c) { return fates[r][c] == CellFate::Stays; };
-    const int goalLine = stage.lineOf("goal") ? stage.lineOf("goal") : stage.lineOf("mode");
-    switch (s.mode) {
-    case MODE_SAVING: {
-        unsigned freeable = 0;
-        for (size_t r = 0; r < s.rows.size(); ++r)
-            for (const BLIB_PROTO& b : s.rows[r]) {
-                if (b.value != kRescue) continue;
-                if (!stays(r, b.col)) ++freeable;
-                else out.push_back(at(name, rowLine(r), "the rescue target at " + cellName(r, b.col) +
-                                                            " is held up by bubbles no shot can break"));
-            }
-        if (freeable < s.goal)
-            out.push_back(at(name, goalLine, "the goal of " + std::to_string(s.goal) + " targets exceeds the " +
-                                                 std::to_string(freeable) + " that can be freed"));
-        break;
-    }
-    case MODE_TOPING: {
-        unsigned clearable = 0;
-        for (const BLIB_PROTO& b : s.rows.front()) {
-            if (b.value == 0 || isUnbreakableValue(b.value)) continue;
-            if (!stays(0, b.col)) ++clearable;
-            else out.push_back(at(name, rowLine(0), "the top bubble at " + cellName(0, b.col) +
-                                                        " is walled in by bubbles no shot can break"));
+using Fates = std::vector<std::vector<CellFate>>;
+
+void checkRescues(Findings& f, const Fates& fates) {
+    const STAGE_PROTO& s = f.s;
+    unsigned freeable = 0;
+    for (size_t r = 0; r < s.rows.size(); ++r)
+        for (const BLIB_PROTO& b : s.rows[r]) {
+            if (b.value != kRescue) continue;
+            if (fates[r][b.col] != CellFate::Stays) ++freeable;
+            else f.add(f.rowLine(r), "the rescue target at " + cellName(r, b.col) +
+                                         " is held up by bubbles no shot can break");
         }
-        if (clearable < s.goal)
-            out.push_back(at(name, goalLine, "the goal of " + std::to_string(s.goal) +
-                                                 " top bubbles exceeds the " + std::to_string(clearable) +
-                                                 " a shot can reach"));
-        break;
+    if (freeable < s.goal)
+        f.add(f.goalLine(), "the goal of " + std::to_string(s.goal) + " targets exceeds the " +
+                                std::to_string(freeable) + " that can be freed");
+}
+
+void checkTopRow(Findings& f, const Fates& fates) {
+    const STAGE_PROTO& s = f.s;
+    unsigned clearable = 0;
+    for (const BLIB_PROTO& b : s.rows.front()) {
+        if (b.value == 0 || isUnbreakableValue(b.value)) continue;
+        if (fates[0][b.col] != CellFate::Stays) ++clearable;
+        else f.add(f.rowLine(0), "the top bubble at " + cellName(0, b.col) +
+                                     " is walled in by bubbles no shot can break");
     }
+    if (clearable < s.goal)
+        f.add(f.goalLine(), "the goal of " + std::to_string(s.goal) + " top bubbles exceeds the " +
+                                std::to_string(clearable) + " a shot can reach");
+}
+
+// Won on an empty board: one bubble that stays loses the stage, and one finding says it (the rest are
+// the same fault).
+void checkEmptied(Findings& f, const Fates& fates) {
+    const STAGE_PROTO& s = f.s;
+    for (size_t r = 0; r < s.rows.size(); ++r)
+        for (const BLIB_PROTO& b : s.rows[r])
+            if (b.value != 0 && fates[r][b.col] == CellFate::Stays) {
+                f.add(f.rowLine(r), "the board cannot be emptied: the bubble at " + cellName(r, b.col) +
+                                        " can neither break nor fall");
+                return;
+            }
+}
+
+}  // namespace
+
+std::vector<std::string> StageCheck::checkStage(const StageSource& stage, const std::string& name) {
+    Findings f{stage, stage.proto(), name, {}};
+    checkColours(f);
+    // What no shot can ever remove.
+    const Fates fates = boardFates(f.s);
+    switch (f.s.mode) {
+    case MODE_SAVING: checkRescues(f, fates); break;
+    case MODE_TOPING: checkTopRow(f, fates); break;
     case MODE_TIMING:
-    case MODE_DOWNING:
-        // Won on an empty board: one bubble that stays loses the stage.
-        for (size_t r = 0; r < s.rows.size(); ++r)
-            for (const BLIB_PROTO& b : s.rows[r])
-                if (b.value != 0 && stays(r, b.col)) {
-                    out.push_back(at(name, rowLine(r), "the board cannot be emptied: the bubble at " +
-                                                           cellName(r, b.col) + " can neither break nor fall"));
-                    r = s.rows.size() - 1;  // one finding says it; the rest are the same fault
-                    break;
-                }
-        break;
+    case MODE_DOWNING: checkEmptied(f, fates); break;
     }
-    return out;
+    return std::move(f.out);
 }
 
 std::vector<std::string> StageCheck::checkMap(const std::string& text, const std::string& name) {

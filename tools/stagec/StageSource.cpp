@@ -69,6 +69,11 @@ struct Parser {
         if (error.empty()) error = name + ":" + std::to_string(line) + ": " + msg;
         return false;
     }
+    // For what is found wrong once every line is read, at the line that it concerns.
+    bool failAt(int at, const std::string& msg) {
+        line = at;
+        return fail(msg);
+    }
     bool number(const std::vector<std::string>& w, size_t i, uint64_t max, uint64_t& out) {
         if (i >= w.size()) return fail("'" + w[0] + "' needs a number");
         auto v = toNumber(w[i]);
@@ -78,6 +83,11 @@ struct Parser {
     }
     bool one(const std::vector<std::string>& w) {
         return w.size() == 2 || fail("'" + w[0] + "' takes exactly one value");
+    }
+    // A keyword with one number of 0 to `max`; with `notZero`, 0 is refused with that message.
+    bool oneNumber(const std::vector<std::string>& w, uint64_t max, const char* notZero, uint64_t& out) {
+        if (!one(w) || !number(w, 1, max, out)) return false;
+        return !(notZero && out == 0) || fail(notZero);
     }
 };
 
@@ -127,6 +137,262 @@ bool isLongRow(size_t row, uint32_t firstRowType) {
     return firstRowType == 0 ? row % 2 == 0 : row % 2 == 1;
 }
 
+using Words = std::vector<std::string>;
+
+// What the lines of a source say, before the stage is checked as a whole.
+struct Draft {
+    STAGE_PROTO s;
+    std::optional<uint32_t> number;
+    std::map<std::string, int> lines;  // the first line of each keyword
+    std::set<std::string> seen;
+    std::vector<Words> board;  // top row first
+    int boardLine = 0;
+    bool inBoard = false;
+    std::vector<std::string> sendCodes;
+    bool sendRandom = false, sendRepeat = false;
+    int sendLine = 0;
+    bool goalGiven = false;
+    int endLine = 0;  // the last line of the source
+};
+
+bool readStage(Parser& p, const Words& w, Draft& d) {
+    uint64_t n = 0;
+    const bool ok = p.oneNumber(w, 65535, "stage numbers start at 1", n);
+    d.number = uint32_t(n);
+    return ok;
+}
+
+bool readMode(Parser& p, const Words& w, Draft& d) { return parseMode(p, w, d.s.mode); }
+
+bool readTop(Parser& p, const Words& w, Draft& d) {
+    if (!p.one(w)) return false;
+    if (w[1] == "long") d.s.firstRowType = 0;
+    else if (w[1] == "short") d.s.firstRowType = 1;
+    else return p.fail("top is long or short (the stagger of the top row)");
+    return true;
+}
+
+bool readGoal(Parser& p, const Words& w, Draft& d) {
+    uint64_t n = 0;
+    const bool ok = p.oneNumber(w, 65535, nullptr, n);
+    d.s.goal = uint16_t(n);
+    d.goalGiven = true;
+    return ok;
+}
+
+bool readShots(Parser& p, const Words& w, Draft& d) {
+    if (w.size() == 2 && w[1] == "unlimited") {
+        d.s.shots = 0;
+        return true;
+    }
+    uint64_t n = 0;
+    const bool ok = p.oneNumber(w, 255, "write 'shots unlimited' for no limit", n);
+    d.s.shots = uint8_t(n);
+    return ok;
+}
+
+bool readStars(Parser& p, const Words& w, Draft& d) {
+    if (w.size() != 4) return p.fail("stars takes three scores");
+    std::vector<uint32_t>& scores = d.s.starScores;
+    for (size_t i = 1; i < 4; ++i) {
+        uint64_t n = 0;
+        if (!p.number(w, i, 0xffffffffu, n)) return false;
+        if (n == 0 || (!scores.empty() && n <= scores.back())) return p.fail("star scores are positive and ascending");
+        scores.push_back(uint32_t(n));
+    }
+    return true;
+}
+
+bool readBackground(Parser& p, const Words& w, Draft& d) {
+    uint64_t n = 0;
+    const bool ok = p.oneNumber(w, 255, "background themes start at 1", n);
+    d.s.background = uint8_t(n);
+    return ok;
+}
+
+bool readGuide(Parser& p, const Words& w, Draft& d) {
+    uint64_t n = 0;
+    const bool ok = p.oneNumber(w, 255, nullptr, n);
+    d.s.guide = uint8_t(n);
+    return ok;
+}
+
+bool readShuffle(Parser& p, const Words& w, Draft& d) { return yesNo(p, w, d.s.shuffleColor); }
+
+bool readItems(Parser& p, const Words& w, Draft& d) { return parseItems(p, w, d.s.itemFlags); }
+
+// "send" may take several lines; "..." after the last code repeats the queue.
+bool readSend(Parser& p, const Words& w, Draft& d) {
+    if (d.sendLine == 0) d.sendLine = p.line;
+    if (w.size() == 2 && w[1] == "random") {
+        d.sendRandom = true;
+        return true;
+    }
+    if (d.sendRepeat) return p.fail("'...' ends the launcher queue");
+    for (size_t i = 1; i < w.size(); ++i) {
+        if (w[i] == "...") d.sendRepeat = true;
+        else if (d.sendRepeat) return p.fail("'...' ends the launcher queue");
+        else d.sendCodes.push_back(w[i]);
+    }
+    return true;
+}
+
+bool readBoard(Parser& p, const Words& w, Draft& d) {
+    const bool ok = w.size() == 1 || p.fail("the rows follow on the next lines, closed by 'end'");
+    d.inBoard = true;
+    d.boardLine = p.line;
+    return ok;
+}
+
+using Keyword = bool (*)(Parser&, const Words&, Draft&);
+const std::pair<const char*, Keyword> kKeywords[] = {
+    {"stage", readStage},   {"mode", readMode},   {"top", readTop},         {"goal", readGoal},
+    {"shots", readShots},   {"stars", readStars}, {"background", readBackground}, {"guide", readGuide},
+    {"shuffle", readShuffle}, {"items", readItems}, {"send", readSend},     {"board", readBoard},
+};
+
+// One line of the source (comments stripped, split into words); false at its first error.
+bool readLine(Parser& p, const Words& w, Draft& d) {
+    if (d.inBoard) {
+        if (w.size() == 1 && w[0] == "end") d.inBoard = false;
+        else d.board.push_back(w);
+        return true;
+    }
+    const std::string& key = w[0];
+    d.lines.emplace(key, p.line);
+    if (key != "send" && !d.seen.insert(key).second) return p.fail("'" + key + "' is given twice");
+    for (const auto& [name, read] : kKeywords)
+        if (key == name) return read(p, w, d);
+    return p.fail("unknown keyword '" + key + "'");
+}
+
+bool readLines(Parser& p, const std::string& text, Draft& d) {
+    std::istringstream in(text);
+    for (std::string raw; std::getline(in, raw);) {
+        ++p.line;
+        const Words w = words(raw.substr(0, raw.find('#')));
+        if (!w.empty() && !readLine(p, w, d)) return false;
+    }
+    d.endLine = p.line;
+    return true;
+}
+
+// Every section there and closed.
+bool checkComplete(Parser& p, const Draft& d) {
+    if (d.inBoard) return p.failAt(d.endLine, "the board has no 'end'");
+    for (const char* required : {"stage", "mode", "shots", "stars", "board", "background"})
+        if (!d.seen.count(required)) return p.failAt(d.endLine, std::string("'") + required + "' is missing");
+    if (d.board.empty()) return p.failAt(d.boardLine, "the board has no rows");
+    if (d.board.size() > kMaxBoardRows) return p.failAt(d.boardLine, "the board has more than 255 rows");
+    return true;
+}
+
+// What the goals are counted against.
+struct BoardCounts {
+    uint32_t rescues = 0;
+    uint32_t topBubbles = 0;
+    uint32_t topHard = 0;  // the top row's bubbles that no shot breaks
+    int topGap = -1;       // the first empty column of row 0
+};
+
+bool buildRow(Parser& p, Draft& d, size_t r, BoardCounts& counts) {
+    const int line = d.boardLine + 1 + int(r);
+    const Words& cellsWritten = d.board[r];
+    const size_t cells = isLongRow(r, d.s.firstRowType) ? 11 : 10;
+    if (cellsWritten.size() != cells)
+        return p.failAt(line, "row " + std::to_string(r) + " is a " + (cells == 11 ? "long" : "short") + " row of " +
+                                  std::to_string(cells) + " cells, not " + std::to_string(cellsWritten.size()));
+    std::vector<BLIB_PROTO> row;
+    for (size_t c = 0; c < cells; ++c) {
+        const std::string& cell = cellsWritten[c];
+        BLIB_PROTO b;
+        b.row = uint32_t(r);
+        b.col = uint32_t(c);
+        if (!StageSource::parseCell(cell, b.value, b.buff)) return p.failAt(line, "unknown cell '" + cell + "'");
+        if (b.value > kLastBoardValue) return p.failAt(line, "'" + cell + "' is a launcher bubble");
+        if (b.buff > kLastBuff) return p.failAt(line, "unknown buff in '" + cell + "'");
+        counts.rescues += b.value == kRescue;
+        if (r == 0 && b.value != 0) {
+            ++counts.topBubbles;
+            counts.topHard += isIndestructible(b.value);
+        }
+        if (r == 0 && b.value == 0 && counts.topGap < 0) counts.topGap = int(c);
+        row.push_back(b);
+    }
+    d.s.rows.push_back(std::move(row));
+    return true;
+}
+
+// Rows: the source is written top row first, as the player sees it.
+bool buildBoard(Parser& p, Draft& d, BoardCounts& counts) {
+    for (size_t r = 0; r < d.board.size(); ++r)
+        if (!buildRow(p, d, r, counts)) return false;
+    return counts.topBubbles != 0 || p.failAt(d.boardLine + 1, "the top row holds no bubble");
+}
+
+// Launcher queue: one definition per shot, or none for an unlimited stage (random bubbles).
+bool buildQueue(Parser& p, Draft& d) {
+    STAGE_PROTO& s = d.s;
+    const std::vector<std::string>& codes = d.sendCodes;
+    if (d.sendRandom && !codes.empty()) return p.failAt(d.sendLine, "'send random' takes no codes");
+    if (s.shots == 0 && (d.sendRandom || !codes.empty()))
+        return p.failAt(d.sendLine, "a stage with unlimited shots has no launcher queue");
+    if (s.shots != 0 && !d.sendRandom && codes.empty()) return p.failAt(d.endLine, "'send' is missing");
+    if (d.sendRepeat && codes.empty()) return p.failAt(d.sendLine, "'...' repeats nothing");
+    if (!d.sendRandom && !d.sendRepeat && s.shots != 0 && codes.size() != s.shots)
+        return p.failAt(d.sendLine, "the launcher queue has " + std::to_string(codes.size()) + " bubbles for " +
+                                        std::to_string(s.shots) + " shots");
+    if (codes.size() > s.shots && s.shots != 0) return p.failAt(d.sendLine, "the launcher queue is longer than shots");
+    s.randomSend = d.sendRandom;
+    for (size_t i = 0; s.shots != 0 && i < s.shots; ++i) {
+        BLIB_PROTO b;
+        if (d.sendRandom) {
+            b.value = kRandomColourValue;
+        } else {
+            const std::string& code = codes[i % codes.size()];
+            if (!StageSource::parseCell(code, b.value, b.buff) || b.buff != 0 || !isLaunchableValue(b.value))
+                return p.failAt(d.sendLine, "'" + code + "' cannot be launched (colours 1-5, ?, U, B or X)");
+        }
+        s.sendProtos.push_back(b);
+    }
+    return true;
+}
+
+// Goals: the counters of the board model must be reachable from the board as written.
+bool checkGoal(Parser& p, Draft& d, const BoardCounts& counts) {
+    STAGE_PROTO& s = d.s;
+    const int goalLine = d.lines.count("goal") ? d.lines.at("goal") : d.lines.at("mode");
+    const uint32_t topBreakable = counts.topBubbles - counts.topHard;
+    switch (s.mode) {
+    case MODE_SAVING:
+        if (counts.rescues == 0) return p.failAt(d.boardLine, "a rescue stage needs rescue targets (P) on the board");
+        if (!d.goalGiven) s.goal = uint16_t(counts.rescues);
+        if (s.goal == 0 || s.goal > counts.rescues)
+            return p.failAt(goalLine, "goal must be 1 to " + std::to_string(counts.rescues) + " (the targets on the board)");
+        break;
+    case MODE_TOPING:
+        // The level counts the top row's cells, not its bubbles: a gap would count as cleared at the start.
+        if (counts.topGap >= 0)
+            return p.failAt(d.boardLine + 1, "row 0 of a top stage has an empty cell in column " +
+                                                 std::to_string(counts.topGap) + "; put a bubble in every cell of the top row");
+        if (!d.goalGiven) s.goal = uint16_t(topBreakable);
+        if (s.goal == 0 || s.goal > topBreakable)
+            return p.failAt(goalLine, "goal must be 1 to " + std::to_string(topBreakable) +
+                                          " (the breakable bubbles of the top row)");
+        break;
+    case MODE_TIMING:
+        if (!d.goalGiven || s.goal == 0) return p.failAt(goalLine, "a timed stage needs 'goal SECONDS'");
+        [[fallthrough]];
+    case MODE_DOWNING:
+        if (s.mode == MODE_DOWNING && d.goalGiven) return p.failAt(goalLine, "a descending stage has no goal");
+        if (counts.topHard)
+            return p.failAt(d.boardLine + 1, "this stage is won on an empty board: no stone, iron, wheel or target in the top row");
+        break;
+    }
+    if (counts.rescues && s.mode != MODE_SAVING) return p.failAt(d.boardLine, "rescue targets (P) belong to rescue stages");
+    return true;
+}
+
 }  // namespace
 
 bool StageSource::parseCell(const std::string& token, uint32_t& value, uint32_t& buff) {
@@ -154,192 +420,15 @@ bool StageSource::parseCell(const std::string& token, uint32_t& value, uint32_t&
 
 bool StageSource::parse(const std::string& text, const std::string& name, std::string& error) {
     Parser p{name, 0, {}};
-    m_lines.clear();
-    STAGE_PROTO s;
-    std::set<std::string> seen;
-    std::vector<std::vector<std::string>> board;  // top row first
-    int boardLine = 0;
-    std::vector<std::string> sendCodes;
-    bool sendRandom = false, sendRepeat = false;
-    bool goalGiven = false;
-    int sendLine = 0;
-    uint64_t n = 0;
-
-    std::istringstream in(text);
-    bool inBoard = false;
-    for (std::string raw; std::getline(in, raw);) {
-        ++p.line;
-        auto w = words(raw.substr(0, raw.find('#')));
-        if (w.empty()) continue;
-        if (inBoard) {
-            if (w.size() == 1 && w[0] == "end") inBoard = false;
-            else board.push_back(w);
-            continue;
-        }
-        const std::string& key = w[0];
-        m_lines.emplace(key, p.line);
-        bool ok = key == "send" || seen.insert(key).second || p.fail("'" + key + "' is given twice");
-        if (!ok) {
-        } else if (key == "stage") {
-            ok = p.one(w) && p.number(w, 1, 65535, n);
-            if (ok && n == 0) ok = p.fail("stage numbers start at 1");
-            m_number = uint32_t(n);
-        } else if (key == "mode") {
-            ok = parseMode(p, w, s.mode);
-        } else if (key == "top") {
-            ok = p.one(w);
-            if (ok && w[1] == "long") s.firstRowType = 0;
-            else if (ok && w[1] == "short") s.firstRowType = 1;
-            else if (ok) ok = p.fail("top is long or short (the stagger of the top row)");
-        } else if (key == "goal") {
-            ok = p.one(w) && p.number(w, 1, 65535, n);
-            s.goal = uint16_t(n);
-            goalGiven = true;
-        } else if (key == "shots") {
-            if (w.size() == 2 && w[1] == "unlimited") {
-                s.shots = 0;
-            } else {
-                ok = p.one(w) && p.number(w, 1, 255, n);
-                if (ok && n == 0) ok = p.fail("write 'shots unlimited' for no limit");
-                s.shots = uint8_t(n);
-            }
-        } else if (key == "stars") {
-            if (w.size() != 4) ok = p.fail("stars takes three scores");
-            for (size_t i = 1; ok && i < 4; ++i) {
-                ok = p.number(w, i, 0xffffffffu, n);
-                if (ok && (n == 0 || (!s.starScores.empty() && n <= s.starScores.back())))
-                    ok = p.fail("star scores are positive and ascending");
-                s.starScores.push_back(uint32_t(n));
-            }
-        } else if (key == "background") {
-            ok = p.one(w) && p.number(w, 1, 255, n);
-            if (ok && n == 0) ok = p.fail("background themes start at 1");
-            s.background = uint8_t(n);
-        } else if (key == "guide") {
-            ok = p.one(w) && p.number(w, 1, 255, n);
-            s.guide = uint8_t(n);
-        } else if (key == "shuffle") {
-            ok = yesNo(p, w, s.shuffleColor);
-        } else if (key == "items") {
-            ok = parseItems(p, w, s.itemFlags);
-        } else if (key == "send") {
-            if (sendLine == 0) sendLine = p.line;
-            if (w.size() == 2 && w[1] == "random") {
-                sendRandom = true;
-            } else {
-                if (sendRepeat) ok = p.fail("'...' ends the launcher queue");
-                for (size_t i = 1; ok && i < w.size(); ++i) {
-                    if (w[i] == "...") sendRepeat = true;
-                    else if (sendRepeat) ok = p.fail("'...' ends the launcher queue");
-                    else sendCodes.push_back(w[i]);
-                }
-            }
-        } else if (key == "board") {
-            ok = w.size() == 1 || p.fail("the rows follow on the next lines, closed by 'end'");
-            inBoard = true;
-            boardLine = p.line;
-        } else {
-            ok = p.fail("unknown keyword '" + key + "'");
-        }
-        if (!ok) {
-            error = p.error;
-            return false;
-        }
-    }
-    auto failAt = [&](int line, const std::string& msg) {
-        p.line = line;
-        p.fail(msg);
+    Draft d;
+    const bool read = readLines(p, text, d);
+    m_lines = d.lines;
+    if (d.number) m_number = *d.number;
+    BoardCounts counts;
+    if (!read || !checkComplete(p, d) || !buildBoard(p, d, counts) || !buildQueue(p, d) || !checkGoal(p, d, counts)) {
         error = p.error;
         return false;
-    };
-    if (inBoard) return failAt(p.line, "the board has no 'end'");
-    for (const char* required : {"stage", "mode", "shots", "stars", "board", "background"})
-        if (!seen.count(required)) return failAt(p.line, std::string("'") + required + "' is missing");
-    if (board.empty()) return failAt(boardLine, "the board has no rows");
-    if (board.size() > kMaxBoardRows) return failAt(boardLine, "the board has more than 255 rows");
-
-    // Rows: the source is written top row first, as the player sees it.
-    uint32_t rescues = 0, topBubbles = 0, topHard = 0;
-    int topGap = -1;  // the first empty column of row 0
-    for (size_t r = 0; r < board.size(); ++r) {
-        const int line = boardLine + 1 + int(r);
-        const size_t cells = isLongRow(r, s.firstRowType) ? 11 : 10;
-        if (board[r].size() != cells)
-            return failAt(line, "row " + std::to_string(r) + " is a " + (cells == 11 ? "long" : "short") +
-                                    " row of " + std::to_string(cells) + " cells, not " +
-                                    std::to_string(board[r].size()));
-        std::vector<BLIB_PROTO> row;
-        for (size_t c = 0; c < cells; ++c) {
-            BLIB_PROTO b;
-            b.row = uint32_t(r);
-            b.col = uint32_t(c);
-            if (!parseCell(board[r][c], b.value, b.buff)) return failAt(line, "unknown cell '" + board[r][c] + "'");
-            if (b.value > kLastBoardValue) return failAt(line, "'" + board[r][c] + "' is a launcher bubble");
-            if (b.buff > kLastBuff) return failAt(line, "unknown buff in '" + board[r][c] + "'");
-            rescues += b.value == kRescue;
-            if (r == 0 && b.value != 0) {
-                ++topBubbles;
-                topHard += isIndestructible(b.value);
-            }
-            if (r == 0 && b.value == 0 && topGap < 0) topGap = int(c);
-            row.push_back(b);
-        }
-        s.rows.push_back(std::move(row));
     }
-    if (topBubbles == 0) return failAt(boardLine + 1, "the top row holds no bubble");
-
-    // Launcher queue: one definition per shot, or none for an unlimited stage (random bubbles).
-    if (sendRandom && !sendCodes.empty()) return failAt(sendLine, "'send random' takes no codes");
-    if (s.shots == 0 && (sendRandom || !sendCodes.empty()))
-        return failAt(sendLine, "a stage with unlimited shots has no launcher queue");
-    if (s.shots != 0 && !sendRandom && sendCodes.empty()) return failAt(p.line, "'send' is missing");
-    if (sendRepeat && sendCodes.empty()) return failAt(sendLine, "'...' repeats nothing");
-    if (!sendRandom && !sendRepeat && s.shots != 0 && sendCodes.size() != s.shots)
-        return failAt(sendLine, "the launcher queue has " + std::to_string(sendCodes.size()) +
-                                    " bubbles for " + std::to_string(s.shots) + " shots");
-    if (sendCodes.size() > s.shots && s.shots != 0) return failAt(sendLine, "the launcher queue is longer than shots");
-    s.randomSend = sendRandom;
-    for (size_t i = 0; s.shots != 0 && i < s.shots; ++i) {
-        BLIB_PROTO b;
-        if (sendRandom) {
-            b.value = kRandomColourValue;
-        } else {
-            const std::string& code = sendCodes[i % sendCodes.size()];
-            if (!parseCell(code, b.value, b.buff) || b.buff != 0 ||
-                !isLaunchableValue(b.value))
-                return failAt(sendLine, "'" + code + "' cannot be launched (colours 1-5, ?, U, B or X)");
-        }
-        s.sendProtos.push_back(b);
-    }
-
-    // Goals: the counters of the board model must be reachable from the board as written.
-    const int goalLine = m_lines.count("goal") ? m_lines["goal"] : m_lines["mode"];
-    switch (s.mode) {
-    case MODE_SAVING:
-        if (rescues == 0) return failAt(boardLine, "a rescue stage needs rescue targets (P) on the board");
-        if (!goalGiven) s.goal = uint16_t(rescues);
-        if (s.goal == 0 || s.goal > rescues)
-            return failAt(goalLine, "goal must be 1 to " + std::to_string(rescues) + " (the targets on the board)");
-        break;
-    case MODE_TOPING:
-        // The level counts the top row's cells, not its bubbles: a gap would count as cleared at the start.
-        if (topGap >= 0)
-            return failAt(boardLine + 1, "row 0 of a top stage has an empty cell in column " + std::to_string(topGap) +
-                                             "; put a bubble in every cell of the top row");
-        if (!goalGiven) s.goal = uint16_t(topBubbles - topHard);
-        if (s.goal == 0 || s.goal > topBubbles - topHard)
-            return failAt(goalLine, "goal must be 1 to " + std::to_string(topBubbles - topHard) +
-                                      " (the breakable bubbles of the top row)");
-        break;
-    case MODE_TIMING:
-        if (!goalGiven || s.goal == 0) return failAt(goalLine, "a timed stage needs 'goal SECONDS'");
-        [[fallthrough]];
-    case MODE_DOWNING:
-        if (s.mode == MODE_DOWNING && goalGiven) return failAt(goalLine, "a descending stage has no goal");
-        if (topHard) return failAt(boardLine + 1, "this stage is won on an empty board: no stone, iron, wheel or target in the top row");
-        break;
-    }
-    if (rescues && s.mode != MODE_SAVING) return failAt(boardLine, "rescue targets (P) belong to rescue stages");
-    m_proto = std::move(s);
+    m_proto = std::move(d.s);
     return true;
 }
