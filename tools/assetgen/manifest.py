@@ -50,12 +50,25 @@ def expand(entries, defaults=None):
     return out
 
 
+def _contrast_twins(frames):
+    """Words drawn dark for a light panel ("hc": true) get a twin "<name>.hc" in light letters with a dark
+    edge, which the game shows on the darkened panels of its high-contrast setting."""
+    twins = []
+    for f in frames:
+        if f.pop("hc", False):
+            twin = {k: v for k, v in f.items() if k not in ("fill", "stroke", "stroke_w")}
+            twin["name"] = f["name"] + ".hc"
+            twins.append(twin)
+    return twins
+
+
 def load(path):
     with open(path, encoding="utf-8") as f:
         m = json.load(f)
     frames = []
     for group in m["frames"]:
         frames.extend(expand(group["items"], {k: v for k, v in group.items() if k != "items"}))
+    frames.extend(_contrast_twins(frames))
     m["frames"] = frames
     m["images"] = expand(m.get("images", []))
     m["sounds"] = expand(m.get("sounds", []))
