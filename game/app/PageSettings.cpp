@@ -3,6 +3,7 @@
 #include <cjson/cJSON.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -25,6 +26,8 @@ constexpr float kPathSize = 17;
 constexpr size_t kPathLines = 6;
 const blib::Color4B kInk{74, 44, 22, 255};
 const blib::Color4B kHeading{196, 86, 20, 255};
+constexpr const char* kSwitchOn = "bt_7";
+constexpr const char* kSwitchOff = "bt_switch_off";
 
 // What the page shows, for the dump: the lines of the save's path and whether each fits.
 struct Shown {
@@ -93,26 +96,27 @@ bool PageSettings::init() {
 void PageSettings::addSwitch(const char* title, const char* detail, float y, bool on, void (*set)(bool)) {
     text(m_panel, title, kLeft, y + 12, 21, kInk, "DejaVu Sans Bold");
     text(m_panel, detail, kLeft, y - 16, 15, kInk);
-    blib::Button* button = Helper::addButton(m_panel, "bt_7", nullptr, {175, y});
+    blib::Button* button = Helper::addButton(m_panel, kSwitchOn, nullptr, {175, y});
     button->setScale(0.55f);
-    button->setCascadeColorEnabled(true);
     blib::Node* image = button->getRendererNormal() ? static_cast<blib::Node*>(button->getRendererNormal()) : button;
     const blib::Size bs = image->getContentSize();
-    blib::Label* state = blib::Label::createWithSystemFont("OFF", "DejaVu Sans Bold", 40);
+    blib::Label* state = blib::Label::createWithSystemFont("", "DejaVu Sans Bold", 40);
     state->enableOutline({40, 40, 40, 255}, 3);
     state->setPosition(bs.width / 2, bs.height / 2);
     image->addChild(state);
-    auto show = [button, state](bool now) {
-        state->setString(now ? "ON" : "OFF");
-        button->setColor(now ? blib::Color3B{255, 255, 255} : blib::Color3B{140, 140, 140});
+    // Off is told from on by more than a shade: a grey button and a cross instead of a green one and a tick.
+    auto shown = std::make_shared<bool>(on);
+    auto show = [button, state, shown](bool now) {
+        *shown = now;
+        button->loadTextureNormal(now ? kSwitchOn : kSwitchOff);
+        state->setString(now ? "\u2713 ON" : "\u2715 OFF");
     };
     show(on);
     // Replaces the click Helper gave it, sound included. The page itself follows a change of contrast.
-    button->addClickEventListener([this, set, show, state](blib::Ref*) {
+    button->addClickEventListener([this, set, show, shown](blib::Ref*) {
         Audio::getInstance()->playSound("s_click.mp3");
-        const bool now = state->getString() != "ON";
-        set(now);
-        show(now);
+        set(!*shown);
+        show(!*shown);
         refreshContrast();
     });
 }

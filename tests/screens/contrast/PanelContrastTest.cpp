@@ -148,3 +148,33 @@ TEST_F(PanelContrastTest, APageKeptBetweenShowingsAndTheSettingsPageFollowAChang
     EXPECT_EQ(looks.lightWords, 0) << looks.seen;
     EXPECT_EQ(looks.darkWords, 1) << looks.seen;
 }
+
+// Off must read as off without telling two greens apart: another button and another sign.
+TEST_F(PanelContrastTest, TheSettingsSwitchesShowOffAsAGreyCrossAndOnAsAGreenTick) {
+    PageSettings* settings = PageSettings::open();
+    ASSERT_NE(settings, nullptr);
+    seconds(1);
+    std::vector<blib::Button*> switches;
+    for (blib::Node* c : settings->getPanel()->getChildren())
+        if (auto* b = dynamic_cast<blib::Button*>(c); b && b->getPositionX() == 175) switches.push_back(b);
+    ASSERT_EQ(switches.size(), 2u);
+    auto* cache = blib::SpriteFrameCache::getInstance();
+    auto look = [&](blib::Button* b) {
+        blib::Sprite* image = b->getRendererNormal();
+        const blib::SpriteFrame* frame = image->getSpriteFrame();
+        const auto* label = dynamic_cast<blib::Label*>(image->getChildren().at(0));
+        const std::string frameName = frame == cache->getSpriteFrameByName("bt_7")           ? "bt_7"
+                                      : frame == cache->getSpriteFrameByName("bt_switch_off") ? "bt_switch_off"
+                                                                                              : "?";
+        return frameName + " " + (label ? label->getString() : "?");
+    };
+    EXPECT_EQ(look(switches[0]), "bt_switch_off \u2715 OFF");
+    tapOn(switches[0]);
+    EXPECT_TRUE(Accessibility::reducedMotion());
+    EXPECT_EQ(look(switches[0]), "bt_7 \u2713 ON");
+    EXPECT_EQ(look(switches[1]), "bt_switch_off \u2715 OFF");
+    tapOn(switches[0]);
+    EXPECT_FALSE(Accessibility::reducedMotion());
+    EXPECT_EQ(look(switches[0]), "bt_switch_off \u2715 OFF");
+    shot("settings_switches");
+}
