@@ -16,6 +16,7 @@
 #include "game/app/Dump.h"
 #include "game/progress/Accessibility.h"
 #include "game/progress/SaveBackups.h"
+#include "game/ui/Contrast.h"
 #include "game/ui/Helper.h"
 
 namespace {
@@ -118,6 +119,8 @@ void PageSettings::addSwitch(const char* title, const char* detail, float y, boo
         set(!*shown);
         show(!*shown);
         refreshContrast();
+        // The map's captions behind the page follow at once too.
+        Contrast::swapWords(blib::Director::getInstance()->getRunningScene(), Accessibility::highContrast());
     });
 }
 

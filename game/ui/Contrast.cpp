@@ -1,6 +1,7 @@
 #include "game/ui/Contrast.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "engine/render/Label.h"
@@ -49,6 +50,8 @@ const std::vector<std::string>& Contrast::twinnedWords() {
         "tt_coupon_1", "confirm_1",       "to_exit",      "to_item",     "to_dead_1",   "to_dead_2",
         "to_dead_3",   "to_left_save",    "to_left_collect", "to_left_clear", "to_unlock_1", "to_unlock_2",
         "to_unlock_3", "to_unlock_4",
+        // Captions over the map's art.
+        "ti_cdkey", "ti_friends", "tn_shop", "tn_sign",
     };
     return words;
 }
@@ -65,6 +68,18 @@ std::string Contrast::word(const std::string& frame) {
     if (!Accessibility::highContrast()) return frame;
     const auto& words = twinnedWords();
     return std::find(words.begin(), words.end(), frame) != words.end() ? frame + ".hc" : frame;
+}
+
+void Contrast::swapWords(blib::Node* root, bool on) {
+    if (!root) return;
+    const Twins words = twins();
+    const auto& swap = on ? words.light : words.dark;
+    std::function<void(blib::Node*)> visit = [&](blib::Node* node) {
+        if (auto* sprite = dynamic_cast<blib::Sprite*>(node))
+            if (auto it = swap.find(sprite->getSpriteFrame()); it != swap.end()) sprite->setSpriteFrame(it->second);
+        for (blib::Node* child : node->getChildren()) visit(child);
+    };
+    visit(root);
 }
 
 void Contrast::applyIfOn(blib::Node* root) {

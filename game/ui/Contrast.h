@@ -17,7 +17,7 @@ public:
     static constexpr blib::Color4B kInk{255, 255, 255, 255};
     static constexpr blib::Color4B kOutline{0, 0, 0, 255};
     static constexpr int kOutlineWidth = 3;
-    // The words drawn dark for a light panel that have a light twin.
+    // The words with a light twin: those drawn dark for a light panel, and the map's captions.
     static const std::vector<std::string>& twinnedWords();
 
     // Sets the looks of everything under `root` to `on`: from the ones it was built with to high contrast,
@@ -27,6 +27,8 @@ public:
     bool isOn() const { return m_on; }
     // The frame to show for a word picture under the setting as it is now: its light twin or itself.
     static std::string word(const std::string& frame);
+    // Only the word pictures under `root` to the setting `on`, for what is no panel (the map's captions).
+    static void swapWords(blib::Node* root, bool on);
     // For pages built anew each time they show: high contrast applied once, when the setting is on.
     static void applyIfOn(blib::Node* root);
 

@@ -51,13 +51,18 @@ def expand(entries, defaults=None):
 
 
 def _contrast_twins(frames):
-    """Words drawn dark for a light panel ("hc": true) get a twin "<name>.hc" in light letters with a dark
-    edge, which the game shows on the darkened panels of its high-contrast setting."""
+    """Words marked "hc": true get a twin "<name>.hc" in white letters with a dark edge, which the game
+    shows under its high-contrast setting: on the darkened panels in place of dark letters, and over the
+    map's art in place of the thinner-edged captions."""
     twins = []
     for f in frames:
         if f.pop("hc", False):
             twin = {k: v for k, v in f.items() if k not in ("fill", "stroke", "stroke_w")}
             twin["name"] = f["name"] + ".hc"
+            # Letters that were already light get an edge half as heavy again; dark letters turned light
+            # keep the usual edge, so that the twin stays the size of its place on the panel.
+            if f.get("stroke", "dark") == "dark":
+                twin["stroke_w"] = round(max(2.5, f.get("px", 30) * 0.18), 1)
             twins.append(twin)
     return twins
 

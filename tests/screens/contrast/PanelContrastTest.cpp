@@ -178,3 +178,20 @@ TEST_F(PanelContrastTest, TheSettingsSwitchesShowOffAsAGreyCrossAndOnAsAGreenTic
     EXPECT_EQ(look(switches[0]), "bt_switch_off \u2715 OFF");
     shot("settings_switches");
 }
+
+// The map's captions are no panel: the settings switch swaps them on the scene behind it, both ways.
+TEST_F(PanelContrastTest, TheSwitchSwapsTheCaptionsOnTheSceneBehind) {
+    auto* cache = blib::SpriteFrameCache::getInstance();
+    blib::Sprite* caption = Helper::addSprite(scene, "tn_shop", {320, 100});
+    PageSettings* settings = PageSettings::open();
+    ASSERT_NE(settings, nullptr);
+    seconds(1);
+    blib::Button* hc = nullptr;
+    for (blib::Node* c : settings->getPanel()->getChildren())
+        if (auto* b = dynamic_cast<blib::Button*>(c); b && b->getPositionX() == 175) hc = b;  // the lower one
+    ASSERT_NE(hc, nullptr);
+    tapOn(hc);
+    EXPECT_EQ(caption->getSpriteFrame(), cache->getSpriteFrameByName("tn_shop.hc"));
+    tapOn(hc);
+    EXPECT_EQ(caption->getSpriteFrame(), cache->getSpriteFrameByName("tn_shop"));
+}
