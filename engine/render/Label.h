@@ -21,6 +21,8 @@ public:
     void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const { return m_textColor; }
     void enableOutline(const Color4B& color, int width);
+    const Color4B& getOutlineColor() const { return m_outlineColor; }
+    int getOutlineWidth() const { return m_outline; }
     void setFontSize(float size);
     float getFontSize() const { return m_fontSize; }
     // The font file in use, after the fallbacks.

@@ -28,6 +28,10 @@ constexpr float kOpenScale = 2.0f;
 // and clear of the next control along the fan.
 constexpr blib::Vec2 kMusicSliderAt{96, 256};
 constexpr blib::Vec2 kSoundSliderAt{251, 191};
+// In the fan picture's own units (it is shown at twice its size): 81 from its corner, at 27.5 and 62.5
+// degrees.
+constexpr blib::Vec2 kKeysAt{71.5f, 37.2f};
+constexpr blib::Vec2 kMoreAt{37.2f, 71.5f};
 }  // namespace
 
 PageOption* PageOption::create() {
@@ -61,8 +65,10 @@ bool PageOption::init() {
     syncSwitches();
     // The controls panel's button sits inside the fan and grows and folds with its background.
     m_background->setCascadeOpacityEnabled(true);
-    Helper::addButton(m_background, "bt_opt_keys", [](blib::Ref*) { PageControls::open(); }, {56, 58})->setScale(0.5f);
-    Helper::addButton(m_background, "bt_opt_more", [](blib::Ref*) { PageSettings::open(); }, {20, 92})->setScale(0.5f);
+    // Both on the fan's inner ring, either side of its diagonal as the outer three are spread, so that the
+    // settings button keeps clear of the screen's edge.
+    Helper::addButton(m_background, "bt_opt_keys", [](blib::Ref*) { PageControls::open(); }, kKeysAt)->setScale(0.5f);
+    Helper::addButton(m_background, "bt_opt_more", [](blib::Ref*) { PageSettings::open(); }, kMoreAt)->setScale(0.5f);
     return true;
 }
 

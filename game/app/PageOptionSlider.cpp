@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
 #include "engine/render/Sprite.h"
 #include "engine/widgets/LoadingBar.h"
 #include "game/ui/Helper.h"
@@ -60,4 +62,32 @@ bool PageOptionSlider::grabs(const blib::Vec2& world) const {
 unsigned PageOptionSlider::percentAt(const blib::Vec2& world) const {
     const float along = (convertToNodeSpace(world).x - fillLeft()) / std::max(fillWidth(), 1.0f);
     return static_cast<unsigned>(std::lround(std::clamp(along, 0.0f, 1.0f) * 100));
+}
+
+void PageOptionSlider::dragsItself(Changed changed) {
+    m_touch = blib::EventListenerTouchOneByOne::create();
+    m_touch->setSwallowTouches(true);
+    auto to = [this, changed](blib::Touch* touch, bool released) {
+        setPercent(percentAt(touch->getLocation()));
+        if (changed) changed(m_percent, released);
+    };
+    m_touch->onTouchBegan = [this, to](blib::Touch* touch, void*) {
+        if (!isVisible() || getOpacity() == 0 || !grabs(touch->getLocation())) return false;
+        to(touch, false);
+        return true;
+    };
+    m_touch->onTouchMoved = [to](blib::Touch* touch, void*) { to(touch, false); };
+    m_touch->onTouchEnded = [to](blib::Touch* touch, void*) { to(touch, true); };
+    m_touch->onTouchCancelled = [to](blib::Touch* touch, void*) { to(touch, true); };
+    if (isRunning()) listen();
+}
+
+void PageOptionSlider::onEnter() {
+    blib::Node::onEnter();
+    listen();
+}
+
+void PageOptionSlider::listen() {
+    if (m_touch && !m_touch->isRegistered())
+        blib::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_touch.get(), this);
 }

@@ -6,6 +6,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/widgets/Button.h"
 #include "game/ui/Helper.h"
+#include "game/ui/Contrast.h"
 
 namespace {
 void label(blib::Button* button, const char* frame) {
@@ -33,6 +34,7 @@ bool PageQuitGame::init() {
     Helper::addSprite(this, "to_exit", {0, 80});
     label(Helper::addButton(this, "bt_1", [this](blib::Ref* s) { onClickYes(s); }, {120, -70}), "tb_ok");
     label(Helper::addButton(this, "bt_6", [this](blib::Ref* s) { onClickNo(s); }, {-120, -70}), "tb_cancel");
+    Contrast::applyIfOn(this);
     return true;
 }
 

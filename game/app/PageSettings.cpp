@@ -3,6 +3,7 @@
 #include <cjson/cJSON.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -15,6 +16,7 @@
 #include "game/app/Dump.h"
 #include "game/progress/Accessibility.h"
 #include "game/progress/SaveBackups.h"
+#include "game/ui/Contrast.h"
 #include "game/ui/Helper.h"
 
 namespace {
@@ -25,7 +27,8 @@ constexpr float kPathSize = 17;
 constexpr size_t kPathLines = 6;
 const blib::Color4B kInk{74, 44, 22, 255};
 const blib::Color4B kHeading{196, 86, 20, 255};
-const blib::Color4B kHighContrastInk{0, 0, 0, 255};
+constexpr const char* kSwitchOn = "bt_7";
+constexpr const char* kSwitchOff = "bt_switch_off";
 
 // What the page shows, for the dump: the lines of the save's path and whether each fits.
 struct Shown {
@@ -34,10 +37,6 @@ struct Shown {
     bool fits = true;
 };
 Shown s_shown;
-
-blib::Color4B ink() {
-    return Accessibility::highContrast() ? kHighContrastInk : kInk;
-}
 
 blib::Label* text(blib::Node* parent, const std::string& s, float x, float y, float size, blib::Color4B color,
                   const char* font = "DejaVu Sans") {
@@ -89,35 +88,39 @@ bool PageSettings::init() {
     text(m_panel, "Comfort", kLeft, hh - 105, 22, kHeading, "DejaVu Sans Bold");
     addSwitch("Reduced motion", "No shakes or flashing, shorter flights", hh - 165, Accessibility::reducedMotion(),
               Accessibility::setReducedMotion);
-    addSwitch("High contrast", "Bold bubble outlines, darker backdrops", hh - 255, Accessibility::highContrast(),
+    addSwitch("High contrast", "Bold bubble outlines, dark text panels", hh - 255, Accessibility::highContrast(),
               Accessibility::setHighContrast);
     addSaveInfo(hh - 360);
     return true;
 }
 
 void PageSettings::addSwitch(const char* title, const char* detail, float y, bool on, void (*set)(bool)) {
-    text(m_panel, title, kLeft, y + 12, 21, ink(), "DejaVu Sans Bold");
-    text(m_panel, detail, kLeft, y - 16, 15, ink());
-    blib::Button* button = Helper::addButton(m_panel, "bt_7", nullptr, {175, y});
+    text(m_panel, title, kLeft, y + 12, 21, kInk, "DejaVu Sans Bold");
+    text(m_panel, detail, kLeft, y - 16, 15, kInk);
+    blib::Button* button = Helper::addButton(m_panel, kSwitchOn, nullptr, {175, y});
     button->setScale(0.55f);
-    button->setCascadeColorEnabled(true);
     blib::Node* image = button->getRendererNormal() ? static_cast<blib::Node*>(button->getRendererNormal()) : button;
     const blib::Size bs = image->getContentSize();
-    blib::Label* state = blib::Label::createWithSystemFont("OFF", "DejaVu Sans Bold", 40);
+    blib::Label* state = blib::Label::createWithSystemFont("", "DejaVu Sans Bold", 40);
     state->enableOutline({40, 40, 40, 255}, 3);
     state->setPosition(bs.width / 2, bs.height / 2);
     image->addChild(state);
-    auto show = [button, state](bool now) {
-        state->setString(now ? "ON" : "OFF");
-        button->setColor(now ? blib::Color3B{255, 255, 255} : blib::Color3B{140, 140, 140});
+    // Off is told from on by more than a shade: a grey button and a cross instead of a green one and a tick.
+    auto shown = std::make_shared<bool>(on);
+    auto show = [button, state, shown](bool now) {
+        *shown = now;
+        button->loadTextureNormal(now ? kSwitchOn : kSwitchOff);
+        state->setString(now ? "\u2713 ON" : "\u2715 OFF");
     };
     show(on);
-    // Replaces the click Helper gave it, sound included.
-    button->addClickEventListener([set, show, state](blib::Ref*) {
+    // Replaces the click Helper gave it, sound included. The page itself follows a change of contrast.
+    button->addClickEventListener([this, set, show, shown](blib::Ref*) {
         Audio::getInstance()->playSound("s_click.mp3");
-        const bool now = state->getString() != "ON";
-        set(now);
-        show(now);
+        set(!*shown);
+        show(!*shown);
+        refreshContrast();
+        // The map's captions behind the page follow at once too.
+        Contrast::swapWords(blib::Director::getInstance()->getRunningScene(), Accessibility::highContrast());
     });
 }
 
@@ -130,16 +133,16 @@ void PageSettings::addSaveInfo(float y) {
     s_shown.fits = true;
     y -= 38;
     for (const std::string& line : wrapped.lines) {
-        blib::Label* l = text(m_panel, line, kLeft, y, wrapped.fontSize, ink(), "DejaVu Sans");
+        blib::Label* l = text(m_panel, line, kLeft, y, wrapped.fontSize, kInk, "DejaVu Sans");
         if (l->getContentSize().width > kTextWidth) s_shown.fits = false;
         y -= wrapped.fontSize + 9;
     }
     y -= 14;
     const std::string kept = "A copy is kept at each launch: " + std::to_string(SaveBackups::kKept) + " in";
-    text(m_panel, kept, kLeft, y, 15, ink());
-    text(m_panel, std::string(SaveBackups::kFolder) + "/ beside it (save.1.db is the newest).", kLeft, y - 22, 15, ink());
-    text(m_panel, "To keep it elsewhere, quit and run", kLeft, y - 54, 15, ink());
-    text(m_panel, "blib --export-save FILE  (and --import-save FILE).", kLeft, y - 76, 15, ink(), "DejaVu Sans Bold");
+    text(m_panel, kept, kLeft, y, 15, kInk);
+    text(m_panel, std::string(SaveBackups::kFolder) + "/ beside it (save.1.db is the newest).", kLeft, y - 22, 15, kInk);
+    text(m_panel, "To keep it elsewhere, quit and run", kLeft, y - 54, 15, kInk);
+    text(m_panel, "blib --export-save FILE  (and --import-save FILE).", kLeft, y - 76, 15, kInk, "DejaVu Sans Bold");
 }
 
 PageSettings::Wrapped PageSettings::wrapPath(const std::string& text, float fontSize, float maxWidth,

@@ -17,6 +17,7 @@
 #include "game/app/Dump.h"
 #include "game/progress/UserData.h"
 #include "game/ui/Helper.h"
+#include "game/ui/Contrast.h"
 
 namespace {
 using blib::KeyValueStore;
@@ -96,6 +97,7 @@ void showPanel(blib::Node* parent) {
     blib::Node* image = ok->getRendererNormal() ? static_cast<blib::Node*>(ok->getRendererNormal()) : ok;
     const blib::Size bs = image->getContentSize();
     addLine(image, "OK", 28, {bs.width / 2, bs.height / 2}, bs.width);
+    Contrast::applyIfOn(panel);
     s.shown.push_back(all);
     s.pending.clear();
 }

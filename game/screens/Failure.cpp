@@ -20,6 +20,7 @@
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
+#include "game/ui/Contrast.h"
 
 namespace {
 constexpr int kMoneyNotEnoughTag = 212;  // the registry's layer over the scene
@@ -173,11 +174,11 @@ void Failure::setUpForMode() {
     const Stage* stage = battle ? battle->stage : nullptr;
     const uint32_t mode = stage ? stage->proto.mode : MODE_SAVING;
     const ModeLook look = lookOf(mode);
-    m_target->setSpriteFrame(std::string(look.target));
+    m_target->setSpriteFrame(Contrast::word(look.target));
     m_unit->setSpriteFrame(std::string(look.unit));
     // A descending board is lost either at its line or with no bubble left to fire.
     const bool atLine = mode == MODE_DOWNING && battle && battle->lostAtLine;
-    m_reason->setSpriteFrame(std::string(atLine ? "to_dead_3" : look.reason));
+    m_reason->setSpriteFrame(Contrast::word(atLine ? "to_dead_3" : look.reason));
     unsigned count = 0;
     if (stage) {
         if (mode == MODE_SAVING)

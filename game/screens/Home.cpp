@@ -26,6 +26,7 @@
 #include "game/screens/StagePoint.h"
 #include "game/services/Analytics.h"
 #include "game/services/Sound.h"
+#include "game/ui/Contrast.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
@@ -60,7 +61,7 @@ void addButtonLabel(blib::Button* button, const char* frame, float scale = 1) {
     blib::Sprite* image = button->getRendererNormal();
     if (!image) return;
     const blib::Size s = image->getContentSize();
-    Helper::addSprite(image, frame, {s.width / 2, s.height / 2 - 30})->setScale(scale);
+    Helper::addSprite(image, Contrast::word(frame), {s.width / 2, s.height / 2 - 30})->setScale(scale);
 }
 
 // The shine over a counter's icon: once at half speed, then again after every 2 s pause.

@@ -6,6 +6,7 @@
 #include "engine/widgets/CheckBox.h"
 #include "game/app/Audio.h"
 #include "game/app/PageControls.h"
+#include "game/app/PageOptionSlider.h"
 #include "game/battle/Battle.h"
 #include "game/progress/UserData.h"
 #include "game/screens/LevelReplay.h"
@@ -17,6 +18,11 @@
 
 namespace {
 constexpr int kResumeTag = 2;
+// The tall frame, so that the volume sliders fit under the switches. The buttons keep the places they had
+// on the shorter one (the frame grew by 50 units at each end), where players and scripts know them.
+constexpr int kStyle = 7;
+constexpr float kResumeY = 110, kReplayY = 10, kQuitY = -90, kSwitchY = -170, kSliderY = -238;
+constexpr float kSwitchX = 110;
 
 blib::Node* imageOf(blib::Button* button) {
     blib::Sprite* image = button->getRendererNormal();
@@ -36,7 +42,7 @@ blib::Button* addLabelledButton(blib::Node* panel, const char* frame, const char
 
 bool PagePause::init() {
     blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base.plist");
-    if (!Dialog::init(6)) return false;
+    if (!Dialog::init(kStyle)) return false;
     Pages::getInstance()->reg(PAGE_PAUSE, this);
     const float hw = m_panelHalf.x, hh = m_panelHalf.y;
     Helper::addSprite(m_panel, "dialog_top", {0, hh});
@@ -45,23 +51,48 @@ bool PagePause::init() {
         Helper::addButton(m_panel, "bt_close", [this](blib::Ref* s) { onClickClose(s); }, {hw - 60, hh - 30});
     closeButton->setTag(1);
     closeButton->setScale(0.65f);
-    addLabelledButton(m_panel, "bt_7", "tb_resume", kResumeTag, {0, hh - 140},
+    addLabelledButton(m_panel, "bt_7", "tb_resume", kResumeTag, {0, kResumeY},
                       [this](blib::Ref* s) { onClickClose(s); });
-    addLabelledButton(m_panel, "bt_6", "tb_replay", 3, {0, hh - 240},
+    addLabelledButton(m_panel, "bt_6", "tb_replay", 3, {0, kReplayY},
                       [this](blib::Ref* s) { onClickReplay(s); });
-    addLabelledButton(m_panel, "bt_6", "tb_quit", 4, {0, hh - 340},
+    addLabelledButton(m_panel, "bt_6", "tb_quit", 4, {0, kQuitY},
                       [this](blib::Ref* s) { onClickBack2Menu(s); });
 
     m_music = blib::CheckBox::create("bt_opt_music", "bt_opt_music_d");
-    m_music->setPosition(-110, 80 - hh);
+    m_music->setPosition(-kSwitchX, kSwitchY);
     m_music->addEventListener([this](blib::Ref* s, blib::CheckBox::EventType) { onClickMusic(s); });
     m_panel->addChild(m_music);
     m_sound = blib::CheckBox::create("bt_opt_sound", "bt_opt_sound_d");
-    m_sound->setPosition(110, 80 - hh);
+    m_sound->setPosition(kSwitchX, kSwitchY);
     m_sound->addEventListener([this](blib::Ref* s, blib::CheckBox::EventType) { onClickSound(s); });
     m_panel->addChild(m_sound);
-    Helper::addButton(m_panel, "bt_opt_keys", [](blib::Ref*) { PageControls::open(); }, {0, 80 - hh});
+    Helper::addButton(m_panel, "bt_opt_keys", [](blib::Ref*) { PageControls::open(); }, {0, kSwitchY});
+    addSliders();
     return true;
+}
+
+// Each under its switch, as on the options panel: music moves as it is dragged, a sound click is heard
+// when the sound slider is let go.
+void PagePause::addSliders() {
+    UserData* data = UserData::getInstance();
+    m_musicLevel = PageOptionSlider::create(data ? data->getMusicVolume() : 100);
+    m_soundLevel = PageOptionSlider::create(data ? data->getSoundVolume() : 100);
+    for (PageOptionSlider* slider : {m_musicLevel, m_soundLevel}) {
+        const blib::Size s = slider->getContentSize();
+        const float x = slider == m_musicLevel ? -kSwitchX : kSwitchX;
+        slider->setPosition(x - s.width / 2, kSliderY - s.height / 2);
+        m_panel->addChild(slider);
+    }
+    m_musicLevel->dragsItself([](unsigned percent, bool released) {
+        if (Audio* audio = Audio::getInstance()) audio->setMusicVolume(percent);
+        if (UserData* d = UserData::getInstance(); d && released) d->setMusicVolume(percent);
+    });
+    m_soundLevel->dragsItself([](unsigned percent, bool released) {
+        if (Audio* audio = Audio::getInstance()) audio->setSoundVolume(percent);
+        if (!released) return;
+        if (UserData* d = UserData::getInstance()) d->setSoundVolume(percent);
+        Sound::play("s_click.mp3");
+    });
 }
 
 blib::Button* PagePause::getButton(int tag) const {
@@ -76,6 +107,8 @@ void PagePause::onEnter() {
     if (UserData* data = UserData::getInstance()) {
         m_music->setSelected(data->getMusic() == 0);
         m_sound->setSelected(data->getSound() == 0);
+        m_musicLevel->setPercent(data->getMusicVolume());
+        m_soundLevel->setPercent(data->getSoundVolume());
     }
 }
 

@@ -9,9 +9,11 @@ class CheckBox;
 class Ref;
 }  // namespace blib
 class Battle;
+class PageOptionSlider;
 
 // The pause page over a level (PAGE_TAG 9): the game behind it stops while it is open; it resumes,
-// replays or quits the level and carries the music and sound switches. Every way out resumes the game.
+// replays or quits the level and carries the music and sound switches and their volumes. Every way out
+// resumes the game.
 class PagePause final : public Dialog {
 public:
     bool init() override;
@@ -36,13 +38,18 @@ public:
     blib::Button* getButton(int tag) const;
     blib::CheckBox* getMusicSwitch() const { return m_music; }
     blib::CheckBox* getSoundSwitch() const { return m_sound; }
+    PageOptionSlider* getMusicLevel() const { return m_musicLevel; }
+    PageOptionSlider* getSoundLevel() const { return m_soundLevel; }
 
 private:
     using Dialog::init;
     // The page steps aside for a confirmation and comes back if it is cancelled.
     void askFirst(PAGE_TAG confirmation, std::function<void()> onConfirmed);
     bool levelStarted() const;
+    void addSliders();
 
     blib::CheckBox* m_music = nullptr;
     blib::CheckBox* m_sound = nullptr;
+    PageOptionSlider* m_musicLevel = nullptr;
+    PageOptionSlider* m_soundLevel = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/widgets/Button.h"
 #include "game/ui/Helper.h"
+#include "game/ui/Contrast.h"
 
 namespace {
 // Above every page of the scene, below the engine's notification node.
@@ -62,6 +63,7 @@ bool PageShareChooser::build() {
     addChoice(this, panel, "bt_1", "WeChat chat", 0, 90);
     addChoice(this, panel, "bt_1", "WeChat timeline", 1, -30);
     addChoice(this, panel, "bt_6", "Cancel", -1, -150);
+    Contrast::applyIfOn(panel);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "game/ui/Pages.h"
+#include "game/ui/Contrast.h"
 
 bool PageUnlockStage::init() {
     blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base.plist");
@@ -52,7 +53,7 @@ bool PageUnlockStage::isEnough() {
 
 void PageUnlockStage::addStarLbl() {
     m_starHolder->removeAllChildren();
-    Helper::addSprite(m_starHolder, "to_unlock_2", {-110, 0});
+    Helper::addSprite(m_starHolder, Contrast::word("to_unlock_2"), {-110, 0});
     Helper::addSprite(m_starHolder, "i_star", {-20, -60});
     char text[32];
     std::snprintf(text, sizeof text, "%u/%u", m_stars, m_needStars);
@@ -73,7 +74,7 @@ void PageUnlockStage::updateWithIdx(unsigned idx) {
     m_content->removeAllChildren();
     const blib::Size s = m_content->getContentSize();
     Helper::addSprite(m_content, "tb_resume", {s.width / 2, s.height / 2});
-    m_message->setSpriteFrame("to_unlock_1");
+    m_message->setSpriteFrame(Contrast::word("to_unlock_1"));
 }
 
 void PageUnlockStage::showEnoughStar() {
@@ -81,11 +82,11 @@ void PageUnlockStage::showEnoughStar() {
     addStarLbl();
     const blib::Size s = m_content->getContentSize();
     if (m_enough) {
-        m_message->setSpriteFrame("to_unlock_3");
+        m_message->setSpriteFrame(Contrast::word("to_unlock_3"));
         Helper::addSprite(m_content, "tb_unlock", {s.width / 2, s.height / 2})->setScale(0.8f);
         return;
     }
-    m_message->setSpriteFrame("to_unlock_4");
+    m_message->setSpriteFrame(Contrast::word("to_unlock_4"));
     Helper::addSprite(m_content, "res_coin", {0.3f * s.width, s.height / 2})->setScale(0.8f);
     Helper::addLabelNum(m_content, std::to_string(m_price), {0.7f * s.width, s.height / 2}, 0);
 }

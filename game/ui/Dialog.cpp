@@ -75,6 +75,7 @@ void Dialog::show(Done done) {
     block();
     m_backdrop->stopAllActionsByTag(kAnimTag);
     m_panel->stopAllActionsByTag(kAnimTag);
+    refreshContrast();
     // High contrast: the page behind is darker, so that the panel and its text stand out.
     const float backdrop = Accessibility::highContrast() ? kHighContrastBackdrop : kBackdropOpacity;
     Action* fade = FadeTo::create(0.2f, static_cast<uint8_t>(backdrop));
@@ -94,6 +95,10 @@ void Dialog::show(Done done) {
     });
     drop->setTag(kAnimTag);
     m_panel->runAction(drop);
+}
+
+void Dialog::refreshContrast() {
+    m_contrast.set(m_panel, Accessibility::highContrast());
 }
 
 void Dialog::hide(Done done) {

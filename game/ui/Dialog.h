@@ -5,6 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
+#include "game/ui/Contrast.h"
 
 namespace blib {
 class LayerColor;
@@ -43,6 +44,8 @@ public:
     int getStyle() const { return m_style; }
     blib::Size getPanelSize() const { return {m_panelWidth, m_panelHeight}; }
     blib::Vec2 getPanelHalfSize() const { return m_panelHalf; }
+    // The panel's looks under the high-contrast setting as it is now; show() does it each time.
+    void refreshContrast();
     // The block layer on the running scene while the dialog animates, else null.
     blib::Node* getAnimationBlocker() const { return m_blocker.get(); }
 
@@ -81,4 +84,5 @@ private:
     void unblock();
     blib::Scale9Sprite* m_frame = nullptr;
     blib::RefPtr<blib::Node> m_blocker;
+    Contrast m_contrast;
 };

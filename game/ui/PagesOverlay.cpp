@@ -4,6 +4,7 @@
 #include "game/ui/Helper.h"
 #include "game/ui/Loading.h"
 #include "game/ui/Pages.h"
+#include "game/ui/Contrast.h"
 
 namespace {
 constexpr int kMoneyNotEnoughTag = 212;
@@ -25,6 +26,7 @@ void Pages::showMoneyNotEnough() {
     layer->setOpacity(200);
     const blib::Size size = layer->getContentSize();
     Helper::addSprite(layer, "dialog_1", {size.width / 2, size.height / 2});
+    Contrast::applyIfOn(layer);
 }
 
 void Pages::closeMoneyNotEnough(blib::Ref*) {

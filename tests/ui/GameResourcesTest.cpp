@@ -16,6 +16,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/widgets/Button.h"
 #include "game/app/Audio.h"
+#include "game/ui/Contrast.h"
 #include "game/ui/LabelNum.h"
 #include "game/ui/QuitConfirm.h"
 #include "tests/ui/UiFixture.h"
@@ -75,6 +76,21 @@ TEST_F(GameResourcesTest, TheFightAtlasRegistersItsRegionsAndCarriesTheFinger) {
 
     EXPECT_EQ(Helper::addSpine("e_finger.json", "e_finger.atlas", nullptr)->getParent(), nullptr);
     EXPECT_EQ(Helper::addSpine("no_such.json", "e_finger.atlas", scene), nullptr);
+}
+
+// A word without its twin would stay dark on the darkened panel; a twin of another size would move its line.
+TEST_F(GameResourcesTest, EveryDarkLetteredWordHasALightTwinOfAboutItsSize) {
+    auto* cache = blib::SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("base.plist"));
+    for (const std::string& word : Contrast::twinnedWords()) {
+        SCOPED_TRACE(word);
+        blib::SpriteFrame* dark = cache->getSpriteFrameByName(word);
+        blib::SpriteFrame* light = cache->getSpriteFrameByName(word + ".hc");
+        ASSERT_NE(dark, nullptr);
+        ASSERT_NE(light, nullptr);
+        EXPECT_NEAR(light->getRect().size.width, dark->getRect().size.width, 12);
+        EXPECT_NEAR(light->getRect().size.height, dark->getRect().size.height, 12);
+    }
 }
 
 TEST_F(GameResourcesTest, TheQuitConfirmationBuildsFromTheBaseSheet) {

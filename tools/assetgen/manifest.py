@@ -50,12 +50,30 @@ def expand(entries, defaults=None):
     return out
 
 
+def _contrast_twins(frames):
+    """Words marked "hc": true get a twin "<name>.hc" in white letters with a dark edge, which the game
+    shows under its high-contrast setting: on the darkened panels in place of dark letters, and over the
+    map's art in place of the thinner-edged captions."""
+    twins = []
+    for f in frames:
+        if f.pop("hc", False):
+            twin = {k: v for k, v in f.items() if k not in ("fill", "stroke", "stroke_w")}
+            twin["name"] = f["name"] + ".hc"
+            # Letters that were already light get an edge half as heavy again; dark letters turned light
+            # keep the usual edge, so that the twin stays the size of its place on the panel.
+            if f.get("stroke", "dark") == "dark":
+                twin["stroke_w"] = round(max(2.5, f.get("px", 30) * 0.18), 1)
+            twins.append(twin)
+    return twins
+
+
 def load(path):
     with open(path, encoding="utf-8") as f:
         m = json.load(f)
     frames = []
     for group in m["frames"]:
         frames.extend(expand(group["items"], {k: v for k, v in group.items() if k != "items"}))
+    frames.extend(_contrast_twins(frames))
     m["frames"] = frames
     m["images"] = expand(m.get("images", []))
     m["sounds"] = expand(m.get("sounds", []))
