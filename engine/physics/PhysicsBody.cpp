@@ -275,12 +275,14 @@ void PhysicsBody::joinSpace(PhysicsWorld* world) {
     cpSpaceAddBody(space, m_body);
     for (cpShape* s : m_shapes) cpSpaceAddShape(space, s);
     m_spaceWorld = world;
+    if (cpBodyGetType(m_body) == CP_BODY_TYPE_DYNAMIC) ++world->m_dynamicInSpace;
 }
 
 void PhysicsBody::leaveSpace() {
     cpSpace* space = m_spaceWorld->m_space;
     for (cpShape* s : m_shapes) cpSpaceRemoveShape(space, s);
     cpSpaceRemoveBody(space, m_body);
+    if (cpBodyGetType(m_body) == CP_BODY_TYPE_DYNAMIC) --m_spaceWorld->m_dynamicInSpace;
     m_spaceWorld->forgetPairs(this);
     m_spaceWorld = nullptr;
 }
