@@ -45,6 +45,22 @@ std::string keptKey(const std::string& file, int frequency, int channels, int by
            ' ' + std::to_string(channels) + ' ' + std::to_string(bytesPerSample);
 }
 
+// A headless device (the dummy driver) stays open from one mixer to the next. Closing one waits for its
+// thread to wake from a buffer's sleep, up to 46 ms, which a simulator that opens a mixer per level would
+// pay every level in wall time. The device goes at the process's end or before a real one opens.
+struct KeptDevice {
+    bool open = false;
+    void close() {
+        if (!open) return;
+        open = false;
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    ~KeptDevice() { close(); }
+};
+KeptDevice s_keptDevice;
+
 constexpr int kFrequency = 44100;
 constexpr int kChunkBytes = 1024;
 constexpr int kFirstChannels = 16;
@@ -65,15 +81,18 @@ bool Mixer::open(bool headless) {
 bool Mixer::openWith(const char* driver) {
     // Only an override beats SDL_AUDIODRIVER from the environment; it is reset at once so that it does
     // not outlive this attempt.
-    if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-    const bool sdlUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (!sdlUp) return false;
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkBytes) != 0) {
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+    if (!m_headless) s_keptDevice.close();
+    if (!s_keptDevice.open) {
+        if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+        const bool sdlUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (!sdlUp) return false;
+        Mix_Init(MIX_INIT_MP3);
+        if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkBytes) != 0) {
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
     }
     Uint16 format = 0;
     Mix_QuerySpec(&m_frequency, &format, &m_outChannels);
@@ -103,9 +122,13 @@ void Mixer::close() {
     if (m_headless) keepDecoded();
     uncacheAll();
     m_streamSeconds.clear();
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (m_headless) {
+        s_keptDevice.open = true;
+    } else {
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     s_open = nullptr;
     m_open = false;
     m_fellBack = false;

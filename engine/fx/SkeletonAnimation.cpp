@@ -176,7 +176,13 @@ void SkeletonAnimation::advance(int trackIndex, double dt) {
     start(m_tracks[trackIndex], next.get(), std::max(0.0, over));
 }
 
-void SkeletonAnimation::applyPose() {
+// Only drawing and bone queries read the pose, so it is worked out when one of them needs it: a
+// simulation that never draws then pays nothing for it, and a frame that draws pays it once.
+void SkeletonAnimation::applyPose() { m_poseStale = true; }
+
+void SkeletonAnimation::poseNow() const {
+    if (!m_poseStale) return;
+    m_poseStale = false;
     const auto& bones = m_data->getBones();
     const auto& slots = m_data->getSlots();
     std::vector<Local> local(bones.size());
@@ -233,6 +239,7 @@ void SkeletonAnimation::applyPose() {
 }
 
 Vec2 SkeletonAnimation::getBonePosition(const std::string& bone) const {
+    poseNow();
     const int i = m_data->findBone(bone);
     return i < 0 ? Vec2() : Vec2(m_world[static_cast<size_t>(i)].tx, m_world[static_cast<size_t>(i)].ty);
 }
@@ -240,6 +247,7 @@ Vec2 SkeletonAnimation::getBonePosition(const std::string& bone) const {
 void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& world) {
     Renderer* r = renderer;
     if (!r || m_displayedOpacity == 0) return;
+    poseNow();
     const auto& slots = m_data->getSlots();
     static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
     for (size_t i = 0; i < slots.size(); ++i) {

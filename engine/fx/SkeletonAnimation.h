@@ -45,7 +45,8 @@ public:
     }
 
     SkeletonData* getSkeletonData() const { return m_data.get(); }
-    // A bone's position in this node's space (after the last applied pose); (0, 0) for an unknown bone.
+    // A bone's position in this node's space, in the pose of the tracks as they are now; (0, 0) for an
+    // unknown bone.
     Vec2 getBonePosition(const std::string& bone) const;
 
     // Advances the tracks by dt × time scale and fires listeners.
@@ -65,15 +66,18 @@ protected:
     };
     void advance(int trackIndex, double dt);
     void start(Track& track, TrackEntry* entry, double time);
+    // The pose follows the tracks: applyPose marks it out of date, poseNow brings it up to date.
     void applyPose();
+    void poseNow() const;
     void fire(const Listener& fn, TrackEntry* entry);
 
     RefPtr<SkeletonData> m_data;
     std::map<int, Track> m_tracks;
     float m_timeScale = 1;
     Listener m_onStart, m_onComplete, m_onEnd;
-    std::vector<AffineTransform> m_world;  // per bone, skeleton space (y up)
-    std::vector<SlotState> m_slots;
+    mutable std::vector<AffineTransform> m_world;  // per bone, skeleton space (y up)
+    mutable std::vector<SlotState> m_slots;
+    mutable bool m_poseStale = true;
     unsigned m_generation = 0;  // changes whenever tracks are set or cleared (listeners may do so)
 };
 

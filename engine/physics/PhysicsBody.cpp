@@ -226,11 +226,19 @@ void PhysicsBody::setPosition(Vec2 p) { setBodyPosition(p); }
 
 void PhysicsBody::setBodyPosition(Vec2 p) {
     cpBodySetPosition(m_body, toCp(p));
-    // A static body's shapes stay where they were indexed until told; that waits for the end of a step.
+    // A static body's shapes stay where they were indexed until the world next steps something that could
+    // touch them. A moving board would otherwise cost a tree update per bubble per sub-step, also while
+    // nothing in the world is dynamic (a level's waits) and no one asks where the shapes are.
     if (m_spaceWorld && cpBodyGetType(m_body) != CP_BODY_TYPE_DYNAMIC) {
         m_reindexDirty = true;
-        syncSpace();
+        m_spaceWorld->m_staleStatics = true;
     }
+}
+
+void PhysicsBody::reindexIfStale() {
+    if (!m_reindexDirty || !m_spaceWorld) return;
+    cpSpaceReindexShapesForBody(m_spaceWorld->m_space, m_body);
+    m_reindexDirty = false;
 }
 
 // Whatever a locked world would have to do waits for the end of its step; the rest happens now, so a
@@ -275,12 +283,14 @@ void PhysicsBody::joinSpace(PhysicsWorld* world) {
     cpSpaceAddBody(space, m_body);
     for (cpShape* s : m_shapes) cpSpaceAddShape(space, s);
     m_spaceWorld = world;
+    if (cpBodyGetType(m_body) == CP_BODY_TYPE_DYNAMIC) ++world->m_dynamicInSpace;
 }
 
 void PhysicsBody::leaveSpace() {
     cpSpace* space = m_spaceWorld->m_space;
     for (cpShape* s : m_shapes) cpSpaceRemoveShape(space, s);
     cpSpaceRemoveBody(space, m_body);
+    if (cpBodyGetType(m_body) == CP_BODY_TYPE_DYNAMIC) --m_spaceWorld->m_dynamicInSpace;
     m_spaceWorld->forgetPairs(this);
     m_spaceWorld = nullptr;
 }

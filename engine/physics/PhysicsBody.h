@@ -126,6 +126,8 @@ private:
     // written (following), or not where its node pins it (not following).
     bool hasMovedSincePush() const;
     void setBodyPosition(Vec2 p);
+    // Outside a step: brings the shapes of a static body that was moved to where it is now.
+    void reindexIfStale();
 
     cpBody* m_body = nullptr;
     std::vector<cpShape*> m_shapes;

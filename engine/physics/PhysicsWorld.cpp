@@ -80,6 +80,14 @@ void PhysicsWorld::step(float dt) {
     for (PhysicsBody* b : m_bodies)
         if (b->m_spaceWorld == this && b->takesPartIn(this)) b->pullFromNode(m_parents);
     m_parents.forget();
+    // Without a dynamic body Chipmunk has nothing to move or collide (static pairs never collide, and
+    // every touching pair involves a dynamic body, so none is left over): the step would change nothing.
+    if (m_dynamicInSpace == 0) return;
+    if (m_staleStatics) {
+        m_staleStatics = false;
+        for (PhysicsBody* b : m_bodies)
+            if (b->m_spaceWorld == this) b->reindexIfStale();
+    }
     m_stepping = true;
     cpSpaceStep(m_space, dt);
     m_stepping = false;

@@ -78,6 +78,8 @@ private:
 
     cpSpace* m_space = nullptr;
     bool m_stepping = false;
+    int m_dynamicInSpace = 0;  // dynamic bodies among those whose Chipmunk objects are in the space
+    bool m_staleStatics = false;  // some static body moved since its shapes were last indexed
     std::vector<PhysicsBody*> m_bodies;    // retained
     std::vector<PhysicsBody*> m_deferred;  // retained until synced after the step
     std::vector<RefPtr<PhysicsBody>> m_scratch;

@@ -110,7 +110,12 @@ void Battle::dropDots(bool toPool) {
 
 class Battle::Board final : public AimBoard {
 public:
-    explicit Board(const Battle& battle) : m_battle(battle) {}
+    // A trace asks for hundreds of distances while no node moves: the two world transforms are worked
+    // out once (applying them is the same sums as convertToWorldSpace).
+    explicit Board(const Battle& battle)
+        : m_battle(battle),
+          m_fieldToWorld(battle.m_field->getNodeToWorldTransform()),
+          m_layerToWorld(battle.getNodeToWorldTransform()) {}
     uint16_t rows() const override { return m_battle.rowCount(); }
     RC cellUnder(Vec2 p) const override {
         RC cell;
@@ -119,7 +124,8 @@ public:
     }
     float centreDistance(RC cell, Vec2 p) const override {
         const auto type = static_cast<FirstRowType>(m_battle.stage->proto.firstRowType);
-        return getGPosByRC(cell.row, cell.col, m_battle.m_field, type).distance(m_battle.toWorld(p));
+        return m_fieldToWorld.apply(getLPosByRC(cell.row, cell.col, m_battle.m_field, type))
+            .distance(m_layerToWorld.apply(p));
     }
     bool occupied(RC cell) const override { return m_battle.stage->grid[cell.row][cell.col] != nullptr; }
     uint16_t idAt(RC cell) const override {
@@ -128,6 +134,8 @@ public:
 
 private:
     const Battle& m_battle;
+    const blib::AffineTransform m_fieldToWorld;
+    const blib::AffineTransform m_layerToWorld;
 };
 
 AimPath Battle::tracePath(Vec2 from, Vec2 to) const {

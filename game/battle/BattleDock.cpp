@@ -131,6 +131,8 @@ void Battle::dock(BLIB* bubble, RC cell) {
         body->setVelocity(Vec2());
         body->setTag(BLIB::TAG_BOARD);
         body->setGroup(-1);
+        // A bubble on the board never moves by itself: as a static body it costs the world nothing.
+        body->setDynamic(false);
     }
     adjustPosition(bubble, cell);
 
@@ -253,8 +255,13 @@ void Battle::updateBodyWindow(uint16_t before, uint16_t after) {
     const uint16_t rows = rowCount();
     auto each = [&](uint16_t from, uint16_t to, bool add) {
         for (uint16_t r = from; r <= to && r < rows; ++r)
-            for (BLIB* b : stage->grid[r])
-                if (b) add ? b->addPhysicsBody() : b->remPhysicsBody();
+            for (BLIB* b : stage->grid[r]) {
+                if (b && !add) b->remPhysicsBody();
+                if (b && add && b->body) {
+                    b->body->setDynamic(false);
+                    b->addPhysicsBody();
+                }
+            }
     };
     if (before < after) each(before, static_cast<uint16_t>(after - 1), false);
     if (before > after) each(after, before, true);

@@ -179,6 +179,7 @@ void Battle::launchOne(BLIB* b, Vec2 from, size_t i, size_t n, Launch kind) {
     b->setLocalZOrder(2);
     if (blib::PhysicsBody* body = b->body.get()) {
         b->remPhysicsBody();
+        body->setDynamic(true);
         body->setTag(kind == Launch::Shot ? BLIB::TAG_CLEARED : BLIB::TAG_BONUS);
         body->setCategoryBitmask(kBonusMask);
         body->setCollisionBitmask(kBonusMask);

@@ -57,6 +57,7 @@ void Battle::blibFall(std::vector<BLIB*>& list, BLIB* origin) {
             if (!body) return;
             body->setTag(BLIB::TAG_CLEARED);
             keep->remPhysicsBody();
+            body->setDynamic(true);
             body->setCategoryBitmask(kFallingMask);
             body->setCollisionBitmask(kFallingMask);
             body->setContactTestBitmask(kFallingMask);

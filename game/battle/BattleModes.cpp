@@ -12,6 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/fx/SkeletonAnimation.h"
 #include "engine/fx/SkeletonBatchNode.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/render/Sprite.h"
 #include "game/progress/Accessibility.h"
 #include "game/battle/Battle.h"
@@ -241,7 +242,10 @@ void Battle::rolling(uint32_t id) {
         b->setRotation(-wheel->getRotation());
         b->remPhysicsBody();
         // Only the rows from firstBodyRow on carry bodies; a bubble turned above them leaves its body out.
-        if (b->row >= firstBodyRow) b->addPhysicsBody();
+        if (b->row >= firstBodyRow && b->body) {
+            b->body->setDynamic(false);
+            b->addPhysicsBody();
+        }
         moves.push_back({keep, to});
     }
     for (const Move& m : moves) {
@@ -267,7 +271,10 @@ void Battle::rolling(uint32_t id) {
                  b->setRotation(0);
                  addBlib(b, getLPosByRC(m.to.row, m.to.col, m_grid, type));
                  b->remPhysicsBody();
-                 if (b->row >= firstBodyRow) b->addPhysicsBody();
+                 if (b->row >= firstBodyRow && b->body) {
+                     b->body->setDynamic(false);
+                     b->addPhysicsBody();
+                 }
              }
          })});
     turn->setTag(kWheelActionTag);

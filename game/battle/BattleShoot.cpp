@@ -96,6 +96,7 @@ void Battle::shoot() {
         m_shotsLabel->setString(std::to_string(shotsLeft));
     }
 
+    shot->body->setDynamic(true);
     shot->addPhysicsBody();
     shot->stopAllActions();
     shot->setPosition(S);

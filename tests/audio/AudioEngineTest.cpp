@@ -266,6 +266,32 @@ TEST(HeadlessAudioDriver, HeadlessUsesTheDummyDriverWhateverTheEnvironmentSays) 
     AudioEngine::end();
 }
 
+// The headless device outlives its engine; a later headless engine plays on it, and a real device asked
+// for after it is really tried (here a card that does not exist, so the engine falls back).
+TEST(HeadlessAudioDriver, TheKeptHeadlessDeviceServesTheNextHeadlessEngineAndGivesWayToARealOne) {
+    useFixtures();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(AudioEngine::init(true));
+        EXPECT_EQ(AudioEngine::getDriverName(), "dummy");
+        EXPECT_NEAR(AudioEngine::getDuration("half.wav"), 0.5, 1.0 / 44100.0);
+        const int id = AudioEngine::play2d("half.wav");
+        ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
+        FrameLoop loop;
+        loop.run(31);
+        EXPECT_EQ(AudioEngine::getState(id), State::Error) << "half.wav ends after 0.5 s";
+        AudioEngine::end();
+    }
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "blib_no_such_card", 1);
+    ASSERT_TRUE(AudioEngine::init(false));
+    EXPECT_TRUE(AudioEngine::isFallback());
+    EXPECT_FALSE(AudioEngine::isHeadless());
+    AudioEngine::end();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("AUDIODEV");
+}
+
 // A real device that cannot be opened (ALSA, pointed at a card that does not exist).
 class NoSoundDevice : public ::testing::Test {
 protected:

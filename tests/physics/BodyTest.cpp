@@ -120,6 +120,41 @@ TEST_F(BodyTest, StaticBodyMovesWithItsNode) {
     EXPECT_GT(lowest, 100 + 27.0f) << "the ball must land on the floor where it is now";
 }
 
+// A world with nothing dynamic in it skips its steps, and static bodies moved meanwhile (by their node
+// over many frames, or straight) are still where a ball that comes later meets them. A static body that
+// was never moved stays a floor too.
+TEST_F(BodyTest, StaticBodiesMovedWhileNothingIsDynamicCollideWhereTheyAreNow) {
+    RefPtr<Node> floorNode = Node::create();
+    PhysicsBody* carried = edge({0, 0}, {100, 0}, 10, kFloor);
+    carried->setNode(floorNode.get());
+    PhysicsBody* placed = edge({0, 0}, {100, 0}, 11, kFloor);
+    edge({400, 50}, {500, 50}, 12, kFloor);
+    for (int i = 1; i <= 30; ++i) {
+        floorNode->setPosition(0, 5.0f * i);
+        placed->setPosition({200, 4.0f * i});
+        frames(1);
+    }
+    struct Case {
+        const char* what;
+        float x, floorY;
+    };
+    const Case cases[] = {{"carried by its node", 50, 150}, {"placed straight", 250, 120}, {"never moved", 450, 50}};
+    std::vector<PhysicsBody*> balls;
+    for (const Case& c : cases) balls.push_back(bubble({c.x, 400}, 5, kFalling, 0, true));
+    std::vector<float> lowest(balls.size(), 1e9f);
+    for (int i = 0; i < 90; ++i) {
+        frames(1);
+        for (size_t k = 0; k < balls.size(); ++k) lowest[k] = std::min(lowest[k], balls[k]->getPosition().y);
+    }
+    for (size_t k = 0; k < balls.size(); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        EXPECT_GT(lowest[k], cases[k].floorY + 20.0f) << "the ball must land on the floor where it is now";
+        EXPECT_LT(lowest[k], cases[k].floorY + 40.0f) << "and not above it";
+    }
+    EXPECT_EQ(carried->getPosition(), Vec2(0, 150));
+    EXPECT_EQ(placed->getPosition(), Vec2(200, 120));
+}
+
 // Disabled bodies stay in the world but take no part: a disabled floor lets the ball through, and a
 // disabled ball does not fall.
 TEST_F(BodyTest, DisabledBodyTakesNoPart) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/platform/Random.h"
+#include "game/battle/AimPath.h"
 #include "game/battle/Battle.h"
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
@@ -43,9 +44,11 @@ public:
         if (!stage || !shot) return fingerAt(90);
         std::vector<float> best;
         int bestValue = -1000;
+        // Traced without drawing: the aim's dots and the launcher's turn are the touch's business.
         for (float angle : candidateAngles()) {
-            if (!battle.drawDashed(Battle::S, fingerAt(angle))) continue;
-            const int value = worth(*stage, battle, shot->value) - static_cast<int>(battle.aim().bounces.size());
+            const AimPath path = battle.tracePath(Battle::S, fingerAt(angle));
+            if (!path.valid) continue;
+            const int value = worth(*stage, battle, path.target, shot->value) - static_cast<int>(path.bounces.size());
             if (value > bestValue) {
                 bestValue = value;
                 best.clear();
@@ -57,12 +60,11 @@ public:
     }
 
 private:
-    // The group the shot would join at the aim's target cell.
-    static int worth(const Stage& stage, const Battle& battle, uint8_t colour) {
+    // The group the shot would join at the aim's target cell `start`.
+    static int worth(const Stage& stage, const Battle& battle, RC start, uint8_t colour) {
         if (colour > 5) return 50;  // specials act wherever they land
         const auto type = static_cast<FirstRowType>(stage.proto.firstRowType);
         const uint32_t rows = static_cast<uint32_t>(stage.grid.size());
-        const RC start{battle.target().row, battle.target().col};
         std::set<std::pair<uint16_t, uint16_t>> seen{{start.row, start.col}};
         std::vector<RC> todo{start};
         int size = 1;
