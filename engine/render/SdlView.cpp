@@ -16,6 +16,7 @@
 #include "engine/render/Ime.h"
 #include "engine/render/SdlGamepad.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/SubBufferPresenter.h"
 
 namespace blib {
 namespace {
@@ -200,6 +201,9 @@ std::unique_ptr<SdlView> SdlView::create(const SdlViewOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) view->m_pads = std::make_unique<SdlGamepad>();
     if (!options.headless) {
         view->m_renderer->setKeepUnchangedFrames(true);
+        if (view->m_renderer->name() == "opengl") view->m_subBuffer = SubBufferPresenter::create(view->m_window);
+        if (SubBufferPresenter* p = view->m_subBuffer.get())
+            view->m_renderer->setRectPresenter([p](const std::vector<SDL_Rect>& rects) { p->present(rects); });
         SDL_StopTextInput();
         Ime::setKeyboardHook([](bool open) {
             if (open)
@@ -219,6 +223,7 @@ SdlView::~SdlView() {
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
     m_renderer.reset();
+    m_subBuffer.reset();
     if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
     SDL_DestroyWindow(m_window);
     quitVideo();
