@@ -337,6 +337,11 @@ bool SdlView::pollEvents() {
     return open;
 }
 
+void SdlView::waitEvents(double seconds) {
+    const int ms = static_cast<int>(seconds * 1000);
+    if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+}
+
 void SdlView::setForeground(bool foreground) {
     if (foreground == m_foreground) return;
     m_foreground = foreground;

@@ -56,6 +56,7 @@ public:
 
     Size getFrameSize() const override { return m_frame; }
     bool pollEvents() override;
+    void waitEvents(double seconds) override;
     void present() override;
     bool isHeadless() const override { return m_headless; }
     Renderer* getRenderer() override;
