@@ -272,6 +272,9 @@ void SdlRenderer::showRecordedFrame() {
     if (!m_recorded) return;
     m_recorded = false;
     if (m_keepUnchanged && m_change == FrameChange::None) return;
+    // A frame drawn and never presented (a test stepping the director) would stay queued in the driver,
+    // and with it every texture freed since: at most one frame waits.
+    if (m_drawnSincePresent) flushToDriver();
     m_lastDrawCalls = 0;
     m_lastRedrawn.clear();
     if (m_dirty.empty()) {
