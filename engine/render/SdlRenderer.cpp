@@ -263,7 +263,7 @@ void SdlRenderer::compareWithShown() {
         m_change = FrameChange::None;
         return;
     }
-    m_change = ambientOnly ? FrameChange::Ambient : FrameChange::Some;
+    m_change = ambientOnly && m_ambientMayWait ? FrameChange::Ambient : FrameChange::Some;
     // Without a frame texture the frame is drawn on the window's back buffer, which a swap leaves undefined.
     if ((!m_frame && !drawsIntoWindow()) || !worthPartialRedraw(m_dirty, m_width, m_height)) m_dirty.clear();
 }

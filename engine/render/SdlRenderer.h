@@ -45,6 +45,10 @@ public:
         m_invalid = true;
     }
     bool keepsUnchangedFrames() const override { return m_keepUnchanged; }
+    // Whether a frame in which only ambient decoration moved is reported as such (the frame loop may then
+    // leave it for later). A window's picture is only looked at; an offscreen one is read, so there every
+    // change counts.
+    void setAmbientMayWait(bool on) { m_ambientMayWait = on; }
     FrameChange recordedChange() const override { return m_change; }
     void showRecordedFrame() override;
     void beginAmbient() override { ++m_ambientDepth; }
@@ -165,6 +169,7 @@ private:
 
     // The comparison with the frame on screen.
     bool m_keepUnchanged = false, m_invalid = true;
+    bool m_ambientMayWait = false;
     std::vector<Record> m_records, m_shownRecords;
     uint64_t m_shownKey = 0;
     FrameChange m_change = FrameChange::Some;

@@ -199,8 +199,10 @@ std::unique_ptr<SdlView> SdlView::create(const SdlViewOptions& options) {
     // offscreen window never has the focus that SDL otherwise wants before it reports a controller.
     if (options.headless) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) view->m_pads = std::make_unique<SdlGamepad>();
+    // Offscreen too, the frame texture keeps the last picture: a frame redraws only where it differs.
+    view->m_renderer->setKeepUnchangedFrames(true);
     if (!options.headless) {
-        view->m_renderer->setKeepUnchangedFrames(true);
+        view->m_renderer->setAmbientMayWait(true);
         if (view->m_renderer->name() == "opengl") view->m_subBuffer = SubBufferPresenter::create(view->m_window);
         if (SubBufferPresenter* p = view->m_subBuffer.get())
             view->m_renderer->setRectPresenter([p](const std::vector<SDL_Rect>& rects) { p->present(rects); });

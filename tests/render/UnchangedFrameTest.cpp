@@ -14,8 +14,8 @@
 namespace {
 using namespace blib;
 
-// A window keeps its last picture, so the renderer skips a frame that would draw the same again; the
-// offscreen view here stands in for the window with the same switch on.
+// A window, and the offscreen view's frame texture, keep their last picture, so the renderer skips a
+// frame that would draw the same again and redraws only where a frame differs.
 class UnchangedFrameTest : public RenderFixture {
 protected:
     void SetUp() override {
@@ -214,6 +214,23 @@ TEST_F(UnchangedFrameTest, TheWindowShowsEveryChangeWhenOnlyRedrawnRectanglesAre
             EXPECT_LT(window.shownArea, long{W} * H / 2) << what;
         }
     }
+}
+
+// Offscreen, a picture is there to be read: every change is shown at once, ambient or not. A window's
+// renderer reports ambient motion as such, for the frame loop to show at its own rate.
+TEST_F(UnchangedFrameTest, OnlyAWindowLeavesAmbientMotionForLater) {
+    sprite->setAmbient(true);
+    for (const bool mayWait : {false, true}) {
+        renderer->setAmbientMayWait(mayWait);
+        sprite->setPositionX(sprite->getPositionX() + 1);
+        director->getScheduler()->update(0);
+        renderer->beginFrame();
+        scene->visit(renderer, AffineTransform::identity(), false);
+        renderer->endFrame();
+        EXPECT_EQ(renderer->recordedChange(), mayWait ? FrameChange::Ambient : FrameChange::Some) << mayWait;
+        renderer->showRecordedFrame();
+    }
+    EXPECT_FALSE(drawn()) << "nothing moved since";
 }
 
 TEST_F(UnchangedFrameTest, TheLastPictureDrawnStays) {
