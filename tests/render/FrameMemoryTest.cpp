@@ -25,6 +25,9 @@ class FrameMemoryTest : public RenderFixture {};
 // Frames drawn offscreen and never presented (a test stepping the director, a tool drawing for itself)
 // must not pile up in the driver: memory stays flat over any number of them.
 TEST_F(FrameMemoryTest, FramesDrawnWithoutPresentingKeepMemoryFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer holds freed memory back for a while: resident memory grows anyway";
+#endif
     scene->addChild(LayerColor::create({30, 60, 90, 255}));
     Sprite* sprite = Sprite::createWithTexture(Texture2D::createSolid(40, 40, {255, 0, 0, 200}));
     scene->addChild(sprite);
