@@ -23,6 +23,10 @@ constexpr double kInputGrace = 0.5;
 constexpr double kTimeSlack = 1e-4;
 }  // namespace
 
+void View::waitEvents(double seconds) {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
 Director* Director::getInstance() {
     if (!s_director) s_director = new Director();
     return s_director;
@@ -221,10 +225,17 @@ void Director::drawChangedScene() {
             if (m_gameTime - m_lastShown < m_ambientInterval - kTimeSlack && m_gameTime - m_lastInput > kInputGrace)
                 return;
             break;
-        case FrameChange::Some: break;
+        case FrameChange::Some: m_lastPlay = m_gameTime; break;
     }
     r->showRecordedFrame();
     m_lastShown = m_gameTime;
+}
+
+double Director::getFrameInterval() const {
+    const Renderer* r = getRenderer();
+    const bool still = r && r->keepsUnchangedFrames() && !m_drawOnDemand && !m_fixedStep && m_gameTime - m_lastPlay > kInputGrace &&
+                       m_gameTime - m_lastInput > kInputGrace;
+    return still ? std::max(m_animationInterval, m_ambientInterval) : m_animationInterval;
 }
 
 bool Director::drawScene() {
@@ -260,11 +271,16 @@ void Director::run(uint64_t maxFrames) {
         drawFrame(dt);
         if (m_view) m_view->present();
         if (maxFrames && m_totalFrames >= maxFrames) break;
-        if (realTime()) {
-            // Without vsync, or with a frame left undrawn, the loop would spin: wait out the interval.
+        if (realTime() && m_view) {
+            // Without vsync, or with a frame left undrawn, the loop would spin: wait out the interval. A
+            // still screen waits longer, for its next ambient step or for an event, whichever comes first;
+            // but never less than an animation interval, so that a stream of mouse motion costs no more
+            // than frames at the usual rate.
             const double busy = Clock::uptime() - last;
             if (busy < m_animationInterval)
                 std::this_thread::sleep_for(std::chrono::duration<double>(m_animationInterval - busy));
+            const double rest = getFrameInterval() - (Clock::uptime() - last);
+            if (rest > 0) m_view->waitEvents(rest);
         }
     }
     if (m_drawOnDemand && m_drawLastFrame && m_totalFrames > 0) drawScene();

@@ -96,6 +96,10 @@ public:
     // second; any other change is shown at once. 0 shows every frame.
     void setAmbientInterval(double seconds) { m_ambientInterval = seconds; }
     double getAmbientInterval() const { return m_ambientInterval; }
+    // The time from the start of one window frame to the next. While the screen is still (on a renderer
+    // that keeps its picture, nothing but ambient motion for half a second and no touch or key), frames
+    // come at the ambient rate, and an event ends the wait early; otherwise the animation interval.
+    double getFrameInterval() const;
     // False when there is no renderer to draw with.
     bool drawScene();
     // Runs frames until end() (or the view closes); `maxFrames` 0 means no limit.
@@ -161,6 +165,7 @@ private:
     bool m_drawOnDemand = false, m_drawLastFrame = false;
     double m_ambientInterval = 1.0 / 20.0;
     double m_lastShown = -1e9, m_lastInput = -1e9;  // game seconds
+    double m_lastPlay = -1e9;  // game seconds: the last frame with a change that was not ambient
     uint64_t m_inputSeen = 0;
     uint64_t m_totalFrames = 0;
     double m_gameTime = 0;

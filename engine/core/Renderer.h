@@ -90,6 +90,9 @@ public:
     // Pumps platform events into the director (touches, keys, window state); false when the user closed
     // the window.
     virtual bool pollEvents() = 0;
+    // Returns when an event comes in or after `seconds`, whichever is first; the event stays for
+    // pollEvents(). A view without events just sleeps.
+    virtual void waitEvents(double seconds);
     // Presents the frame; a windowed view may wait here for vsync.
     virtual void present() {}
     // True when frames should follow the virtual clock back to back.

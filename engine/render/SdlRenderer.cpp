@@ -263,15 +263,18 @@ void SdlRenderer::compareWithShown() {
         m_change = FrameChange::None;
         return;
     }
-    m_change = ambientOnly ? FrameChange::Ambient : FrameChange::Some;
+    m_change = ambientOnly && m_ambientMayWait ? FrameChange::Ambient : FrameChange::Some;
     // Without a frame texture the frame is drawn on the window's back buffer, which a swap leaves undefined.
-    if (!m_frame || !worthPartialRedraw(m_dirty, m_width, m_height)) m_dirty.clear();
+    if ((!m_frame && !drawsIntoWindow()) || !worthPartialRedraw(m_dirty, m_width, m_height)) m_dirty.clear();
 }
 
 void SdlRenderer::showRecordedFrame() {
     if (!m_recorded) return;
     m_recorded = false;
     if (m_keepUnchanged && m_change == FrameChange::None) return;
+    // A frame drawn and never presented (a test stepping the director) would stay queued in the driver,
+    // and with it every texture freed since: at most one frame waits.
+    if (m_drawnSincePresent) flushToDriver();
     m_lastDrawCalls = 0;
     m_lastRedrawn.clear();
     if (m_dirty.empty()) {
@@ -290,7 +293,8 @@ void SdlRenderer::showRecordedFrame() {
 
 void SdlRenderer::replay(const SDL_Rect* pass) {
     std::vector<SDL_Texture*> layers;  // draw targets above the frame
-    setTarget(m_frame);
+    SDL_Texture* const base = frameTarget();
+    setTarget(base);
     // The scissor of a step: its own clip, within the pass.
     SDL_Rect clip{};
     bool clipped = false;
@@ -338,7 +342,7 @@ void SdlRenderer::replay(const SDL_Rect* pass) {
             case Command::Kind::PushLayer: {
                 SDL_Texture* t = layerTexture(layers.size());
                 layers.push_back(t);
-                SDL_SetRenderTarget(m_renderer, t);
+                setTarget(t);
                 applyScissor();
                 clearInScissor({0, 0, 0, 0});
                 break;
@@ -357,7 +361,7 @@ void SdlRenderer::replay(const SDL_Rect* pass) {
             case Command::Kind::PopLayer: {
                 SDL_Texture* layer = layers.back();
                 layers.pop_back();
-                setTarget(layers.empty() ? m_frame : layers.back());
+                setTarget(layers.empty() ? base : layers.back());
                 applyScissor();
                 // What was drawn into a transparent layer with ordinary blending is premultiplied by its
                 // coverage.
@@ -370,17 +374,34 @@ void SdlRenderer::replay(const SDL_Rect* pass) {
     SDL_RenderSetClipRect(m_renderer, nullptr);
 }
 
+bool SdlRenderer::drawsIntoWindow() const {
+    if (!m_presentRects) return false;
+    // Borders need the frame as a texture to blur, and the frame is drawn at the window's origin.
+    const bool placed = m_placement.w > 0 && m_placement.h > 0;
+    if (placed && (m_placement.x != 0 || m_placement.y != 0 || m_placement.w != m_width || m_placement.h != m_height))
+        return false;
+    return !placed || (m_outputWidth == m_width && m_outputHeight == m_height);
+}
+
+void SdlRenderer::flushToDriver() {
+    SDL_RenderFlush(m_renderer);
+    if (m_glFlush) m_glFlush();
+}
+
 void SdlRenderer::presentFrame(bool toWindow) {
     const bool drawn = m_drawnSincePresent;
     m_drawnSincePresent = false;
     if (!toWindow) {
-        if (!drawn) return;
-        SDL_RenderFlush(m_renderer);
-        if (m_glFlush) m_glFlush();
+        if (drawn) flushToDriver();
         return;
     }
     // What is on screen is still the last frame drawn.
     if (!drawn && m_keepUnchanged) return;
+    if (drawsIntoWindow()) {
+        SDL_RenderFlush(m_renderer);
+        m_presentRects(m_lastRedrawn);
+        return;
+    }
     if (m_frame) {
         setTarget(nullptr);
         const bool placed = m_placement.w > 0 && m_placement.h > 0;
@@ -446,7 +467,15 @@ void SdlRenderer::drawBorders() {
     }
 }
 
-void SdlRenderer::setTarget(SDL_Texture* target) { SDL_SetRenderTarget(m_renderer, target); }
+void SdlRenderer::setTarget(SDL_Texture* target) {
+    if (target == SDL_GetRenderTarget(m_renderer)) return;
+    SDL_SetRenderTarget(m_renderer, target);
+    // SDL leaves out a scissor equal to the last one it sent, and the GL renderer then keeps that one as
+    // it was worked out for the previous target; the window's rows count from the bottom, a texture's do
+    // not, so a scissor carried from a layer to the window cut the wrong rows. Clearing it first makes the
+    // next one go out whatever it is.
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+}
 
 void SdlRenderer::record(uint64_t hash, const SDL_Rect& box) {
     if (m_keepUnchanged) m_records.push_back(Record{hash, box, m_ambientDepth > 0});
@@ -584,7 +613,7 @@ bool SdlRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height)
     height = m_height;
     rgba.assign(static_cast<size_t>(m_width) * m_height * 4, 0);
     SDL_Texture* previous = SDL_GetRenderTarget(m_renderer);
-    if (m_frame) SDL_SetRenderTarget(m_renderer, m_frame);
+    SDL_SetRenderTarget(m_renderer, frameTarget());
     SDL_RenderSetClipRect(m_renderer, nullptr);
     const bool ok =
         SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), m_width * 4) == 0;

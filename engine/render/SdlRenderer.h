@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ class Texture2D;
 // with the no-border fit and records the frame as a list of commands, consecutive triangles of one texture
 // and blend mode batched into one SDL_RenderGeometry call. The frame is drawn into a frame-sized target
 // texture that is copied to the window at the end: the last frame can always be read back, and a window
-// frame redraws only the rectangles where it differs from the picture before.
+// frame redraws only the rectangles where it differs from the picture before. Given a way to show parts
+// of the window's own buffer (setRectPresenter), a window frame that fills the window is drawn straight
+// into that buffer instead, which then keeps the picture, and only the redrawn rectangles are shown.
 class SdlRenderer final : public Renderer {
 public:
     // `renderer` stays owned by the caller (the view) and must outlive this object.
@@ -42,6 +45,10 @@ public:
         m_invalid = true;
     }
     bool keepsUnchangedFrames() const override { return m_keepUnchanged; }
+    // Whether a frame in which only ambient decoration moved is reported as such (the frame loop may then
+    // leave it for later). A window's picture is only looked at; an offscreen one is read, so there every
+    // change counts.
+    void setAmbientMayWait(bool on) { m_ambientMayWait = on; }
     FrameChange recordedChange() const override { return m_change; }
     void showRecordedFrame() override;
     void beginAmbient() override { ++m_ambientDepth; }
@@ -50,6 +57,16 @@ public:
     }
     // The window lost its picture (exposed, resized): the next frame is drawn whatever it holds.
     void invalidateFrame() { m_invalid = true; }
+    // Shows the given pixel rectangles (top-left origin) of the window's buffer, which keeps its pixels
+    // from frame to frame (no swap). While it is set and the frame fills the window, frames are drawn
+    // into that buffer and presented through it; null goes back to the frame texture and a swap.
+    using RectPresenter = std::function<void(const std::vector<SDL_Rect>&)>;
+    void setRectPresenter(RectPresenter presenter) {
+        m_presentRects = std::move(presenter);
+        m_invalid = true;
+    }
+    // Whether the frame is drawn straight into the window's buffer now.
+    bool drawsIntoWindow() const;
     // Pixel rectangles the last frame shown redrew (the whole frame when it was drawn in full).
     const std::vector<SDL_Rect>& getRedrawnRects() const { return m_lastRedrawn; }
 
@@ -115,6 +132,9 @@ private:
     SDL_Rect currentClip() const { return m_clipStack.empty() ? frameRect() : m_clipStack.back(); }
     void setTarget(SDL_Texture* target);
     SDL_Texture* layerTexture(size_t depth);
+    // Where the frame is drawn: the frame texture, or null for the window's buffer.
+    SDL_Texture* frameTarget() const { return drawsIntoWindow() ? nullptr : m_frame; }
+    void flushToDriver();
     void makeFrameTarget();
     void drawBorders();
     uint64_t frameKey() const;
@@ -149,6 +169,7 @@ private:
 
     // The comparison with the frame on screen.
     bool m_keepUnchanged = false, m_invalid = true;
+    bool m_ambientMayWait = false;
     std::vector<Record> m_records, m_shownRecords;
     uint64_t m_shownKey = 0;
     FrameChange m_change = FrameChange::Some;
@@ -159,6 +180,7 @@ private:
     bool m_drawnSincePresent = false;
     uint64_t m_framesDrawn = 0;
     void (*m_glFlush)() = nullptr;  // the GL renderers' glFlush, null on the others
+    RectPresenter m_presentRects;
 };
 
 }  // namespace blib

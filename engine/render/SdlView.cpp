@@ -16,6 +16,7 @@
 #include "engine/render/Ime.h"
 #include "engine/render/SdlGamepad.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/render/SubBufferPresenter.h"
 
 namespace blib {
 namespace {
@@ -198,8 +199,13 @@ std::unique_ptr<SdlView> SdlView::create(const SdlViewOptions& options) {
     // offscreen window never has the focus that SDL otherwise wants before it reports a controller.
     if (options.headless) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) view->m_pads = std::make_unique<SdlGamepad>();
+    // Offscreen too, the frame texture keeps the last picture: a frame redraws only where it differs.
+    view->m_renderer->setKeepUnchangedFrames(true);
     if (!options.headless) {
-        view->m_renderer->setKeepUnchangedFrames(true);
+        view->m_renderer->setAmbientMayWait(true);
+        if (view->m_renderer->name() == "opengl") view->m_subBuffer = SubBufferPresenter::create(view->m_window);
+        if (SubBufferPresenter* p = view->m_subBuffer.get())
+            view->m_renderer->setRectPresenter([p](const std::vector<SDL_Rect>& rects) { p->present(rects); });
         SDL_StopTextInput();
         Ime::setKeyboardHook([](bool open) {
             if (open)
@@ -219,6 +225,7 @@ SdlView::~SdlView() {
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
     m_renderer.reset();
+    m_subBuffer.reset();
     if (m_sdlRenderer) SDL_DestroyRenderer(m_sdlRenderer);
     SDL_DestroyWindow(m_window);
     quitVideo();
@@ -330,6 +337,11 @@ bool SdlView::pollEvents() {
     while (SDL_PollEvent(&e))
         if (!handleEvent(e)) open = false;
     return open;
+}
+
+void SdlView::waitEvents(double seconds) {
+    const int ms = static_cast<int>(seconds * 1000);
+    if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
 }
 
 void SdlView::setForeground(bool foreground) {

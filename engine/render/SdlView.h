@@ -15,6 +15,7 @@ namespace blib {
 
 class SdlGamepad;
 class SdlRenderer;
+class SubBufferPresenter;
 
 struct SdlViewOptions {
     // No window on screen: SDL's offscreen video driver with the OpenGL renderer (software as a fallback).
@@ -55,6 +56,7 @@ public:
 
     Size getFrameSize() const override { return m_frame; }
     bool pollEvents() override;
+    void waitEvents(double seconds) override;
     void present() override;
     bool isHeadless() const override { return m_headless; }
     Renderer* getRenderer() override;
@@ -99,6 +101,7 @@ private:
     SDL_Renderer* m_sdlRenderer = nullptr;
     std::unique_ptr<SdlRenderer> m_renderer;
     std::unique_ptr<SdlGamepad> m_pads;  // null when SDL has no game controller support here
+    std::unique_ptr<SubBufferPresenter> m_subBuffer;  // null: frames are presented with a swap
     Size m_frame;         // the drawable, in pixels
     Size m_windowPoints;  // the window, in SDL's window coordinates (points)
     Rect m_area;          // the part of the frame that shows the design

@@ -292,3 +292,28 @@ TEST_F(DirectorDrawingTest, AmbientMotionAloneIsShownAtTheAmbientRate) {
               "xx.x.x.x.x.x")
         << "play is shown at once, ambient motion waits for its interval";
 }
+
+// A window's loop waits the animation interval between frames, and the ambient interval once the screen
+// has been still (ambient motion or nothing) for half a second with no touch or key.
+TEST_F(DirectorDrawingTest, AStillScreenWaitsForTheAmbientRate) {
+    view.renderer.keeps = true;
+    director->setAmbientInterval(1.0 / 20.0);
+    auto intervalAfter = [&](FrameChange change, int frames) {
+        view.renderer.change = change;
+        for (int i = 0; i < frames; ++i) director->drawFrame(1.0 / 60.0);
+        return director->getFrameInterval();
+    };
+    EXPECT_DOUBLE_EQ(intervalAfter(FrameChange::Some, 1), 1.0 / 60.0);
+    EXPECT_DOUBLE_EQ(intervalAfter(FrameChange::Ambient, 20), 1.0 / 60.0) << "a third of a second after play";
+    EXPECT_DOUBLE_EQ(intervalAfter(FrameChange::Ambient, 20), 1.0 / 20.0) << "two thirds of a second after play";
+    EXPECT_DOUBLE_EQ(intervalAfter(FrameChange::None, 60), 1.0 / 20.0);
+    director->getEventDispatcher()->dispatchKey(KeyCode::LEFT, true);
+    EXPECT_DOUBLE_EQ(intervalAfter(FrameChange::None, 1), 1.0 / 60.0) << "a key";
+    EXPECT_DOUBLE_EQ(intervalAfter(FrameChange::None, 40), 1.0 / 20.0);
+    EXPECT_DOUBLE_EQ(intervalAfter(FrameChange::Some, 1), 1.0 / 60.0) << "play";
+    director->setFixedStep(true);
+    EXPECT_DOUBLE_EQ(intervalAfter(FrameChange::None, 60), 1.0 / 60.0) << "fixed steps keep their rate";
+    director->setFixedStep(false);
+    view.renderer.keeps = false;
+    EXPECT_DOUBLE_EQ(intervalAfter(FrameChange::None, 60), 1.0 / 60.0) << "a renderer that does not keep its picture";
+}
