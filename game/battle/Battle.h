@@ -178,6 +178,8 @@ public:
     // Every frame: a falling bubble at rest on a bin wall's top end is pushed off it into a bin.
     void tipOffBalancedFallers();
     void resizeStage(std::function<void()> done);
+    // The first row that carries physics bodies; the rows above it lie under the top bar.
+    uint16_t firstBodyRow() const { return m_firstBodyRow; }
     void addScore(uint32_t points, blib::Vec2 pos);
     void combo(blib::Vec2 pos);
     void comboBreak();
@@ -290,7 +292,6 @@ public:
     uint16_t shotsFired = 0;
     float timeLeft = 0;
     uint16_t busy = 0;
-    uint16_t firstBodyRow = 0;
     bool started = false;
     bool resultShown = false;
     bool lostAtLine = false;  // the last loss was the descending board reaching its line (the failure page says so)
@@ -349,6 +350,9 @@ private:
     void flyRescue(BLIB* bubble);
     void rescueArrival(blib::Node* picture);
     void updateBodyWindow(uint16_t before, uint16_t after);
+    // The end of a change of the board: the bodies follow the first body row, then the level may end.
+    void settleBoard(uint16_t before, std::function<void()> done);
+    uint16_t m_firstBodyRow = 0;
     blib::Vec2 toWorld(blib::Vec2 p) const;
     blib::Vec2 fromWorld(blib::Vec2 p) const;
 

@@ -31,7 +31,7 @@ constexpr int kRescueZ = 110;
 
 std::vector<BLIB*> Battle::findClearBLIB(BLIB* shot, BLIB* hit) {
     ClearLevel level;
-    level.firstBodyRow = firstBodyRow;
+    level.firstBodyRow = m_firstBodyRow;
     level.combo = comboCount;
     level.penetrations = penetrations;
     level.next = next;
@@ -170,7 +170,7 @@ std::vector<BLIB*> Battle::getAround(BLIB* bubble, std::vector<BLIB*>& all, std:
         const Vec2 world = parent ? parent->convertToWorldSpace(n.getPosition()) : n.getPosition();
         return fromWorld(world).y <= H;
     };
-    return RippleRules::getAround(*stage, firstBodyRow, *bubble, onScreen, all, visited);
+    return RippleRules::getAround(*stage, m_firstBodyRow, *bubble, onScreen, all, visited);
 }
 
 void Battle::effAroundBall(BLIB* d) {

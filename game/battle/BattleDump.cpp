@@ -50,7 +50,7 @@ cJSON* Battle::dumpJson() const {
     cJSON_AddNumberToObject(o, "time_left", timeLeft);
     cJSON_AddNumberToObject(o, "busy", busy);
     cJSON_AddNumberToObject(o, "falling", static_cast<double>(fallingIds.size()));
-    cJSON_AddNumberToObject(o, "first_body_row", firstBodyRow);
+    cJSON_AddNumberToObject(o, "first_body_row", m_firstBodyRow);
     cJSON_AddNumberToObject(o, "top_count", stage ? stage->topCount : 0);
     cJSON_AddNumberToObject(o, "rescue_left", stage ? stage->rescueLeft : 0);
     cJSON_AddNumberToObject(o, "rescued", stage ? stage->rescued : 0);

@@ -202,7 +202,7 @@ void Battle::followTopNextFrame(float fieldY) {
 
 void Battle::rolling(uint32_t id) {
     BLIB* wheel = stage ? stage->getBlib(static_cast<uint16_t>(id)) : nullptr;
-    if (!wheel || wheel->row < firstBodyRow) return;
+    if (!wheel || wheel->row < m_firstBodyRow) return;
     const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
     const bool clockwise = wheel->value == VALUE_WHEEL_CLOCKWISE;
 
@@ -240,8 +240,8 @@ void Battle::rolling(uint32_t id) {
         b->setPosition(wheel->convertToNodeSpace(screen));
         b->setRotation(-wheel->getRotation());
         b->remPhysicsBody();
-        // Only the rows from firstBodyRow on carry bodies; a bubble turned above them leaves its body out.
-        if (b->row >= firstBodyRow) b->addPhysicsBody();
+        // Only the rows from the first body row on carry bodies; a bubble turned above them leaves its body out.
+        if (b->row >= m_firstBodyRow) b->addPhysicsBody();
         moves.push_back({keep, to});
     }
     for (const Move& m : moves) {
@@ -267,7 +267,7 @@ void Battle::rolling(uint32_t id) {
                  b->setRotation(0);
                  addBlib(b, getLPosByRC(m.to.row, m.to.col, m_grid, type));
                  b->remPhysicsBody();
-                 if (b->row >= firstBodyRow) b->addPhysicsBody();
+                 if (b->row >= m_firstBodyRow) b->addPhysicsBody();
              }
          })});
     turn->setTag(kWheelActionTag);

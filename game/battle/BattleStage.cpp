@@ -285,8 +285,8 @@ void Battle::readyToStart(bool restart) {
     // The body window grows from the bottom row up; on a restart the rows above it lose theirs first (a
     // descent that ended gave every row a body).
     const uint16_t bottomRow = rowCount() > 0 ? static_cast<uint16_t>(rowCount() - 1) : 0;
-    if (restart) updateBodyWindow(firstBodyRow, bottomRow);
-    firstBodyRow = bottomRow;
+    if (restart) updateBodyWindow(m_firstBodyRow, bottomRow);
+    m_firstBodyRow = bottomRow;
     resizeStage([this, restart] {
         if (restart)
             Helper::fireEvent(EVT_OPENING_STEP_DONE);

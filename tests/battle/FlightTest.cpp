@@ -87,7 +87,7 @@ TEST_F(FlightTest, OnABoardTallerThanTheScreenEveryShotDocksInItsAimedCell) {
     }
     open(proto(rows, LONG_FIRST, {1, 3, 4, 5, 1, 3, 4, 5}));
     ASSERT_TRUE(startPlaying());
-    ASSERT_EQ(battle->firstBodyRow, 6);
+    ASSERT_EQ(battle->firstBodyRow(), 6);
     struct Case {
         Vec2 finger;
         bool fireball;

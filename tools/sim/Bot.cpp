@@ -70,7 +70,7 @@ private:
             const RC at = todo.back();
             todo.pop_back();
             std::vector<RC> ring;
-            findCircleRc(at, battle.firstBodyRow, rows == 0 ? 0 : rows - 1, type, 1, ring);
+            findCircleRc(at, battle.firstBodyRow(), rows == 0 ? 0 : rows - 1, type, 1, ring);
             for (const RC& n : ring) {
                 if (n.row >= rows || n.col >= stage.grid[n.row].size()) continue;
                 const BLIB* b = stage.grid[n.row][n.col];

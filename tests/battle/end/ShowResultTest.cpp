@@ -91,7 +91,7 @@ TEST_F(ShowResultTest, AWinOnABoardTallerThanTheScreenEndsWithEverythingDownAndT
     STAGE_PROTO p = BattleHarness::proto(rows, LONG_FIRST, {1, 2, 3});
     p.starScores = {1000000, 2000000, 3000000};
     ASSERT_TRUE(open(p));
-    ASSERT_EQ(battle->firstBodyRow, 6);
+    ASSERT_EQ(battle->firstBodyRow(), 6);
     std::set<int32_t> board;
     for (const auto& [id, b] : battle->stage->blibs) board.insert(b->id);
     battle->state = WON;
