@@ -77,8 +77,9 @@ public:
     // takes the stage over. `flag` is kept and read by nothing.
     static blib::Scene* scene(Stage* stage, bool flag);
     static void load();
-    // The level on screen, or none.
-    static Battle* running() { return s_current; }
+    // The level playing in `scene` (a level is a layer of the physics scene it was made for), or none. The
+    // level on screen is Battle::in(Director::getRunningScene()).
+    static Battle* in(const blib::Scene* scene);
     // Plays `animation` once on `spine` and takes the skeleton off the screen when it completes.
     static void playOnceAndRemove(blib::SkeletonAnimation* spine, const char* animation);
 
@@ -246,6 +247,8 @@ public:
     // Takes the level and its pause and result pages off the registry and goes back one scene.
     void exitGame();
     void onClickPause(blib::Ref* sender);
+    // The items chosen on the stage-entry dialog (item order), applied as the level is entered.
+    const std::vector<bool>& entryItems() const { return m_entryItems; }
 
     // Cell geometry shared by the aim and docking: the cell under a layer point (the row may be the row
     // count, the first row below the board), and a cell centre in layer space.
@@ -313,11 +316,9 @@ public:
 
     float barWidth = 0;
     float apronSpeed = 2.5f;
-    std::vector<bool> itemSelection;
     static bool isRePlay;
 
 private:
-    static Battle* s_current;
     static unsigned s_destroyed;
 
     // The three kinds of contact onContact tells apart.
@@ -424,5 +425,6 @@ private:
     void recordResult();
     // Event 1: the pause and result pages are handed this level as they open.
     void handPage(int tag);
-    bool m_leaving = false;  // the level is being left, to the home map or for a replay
+    bool m_leaving = false;
+    std::vector<bool> m_entryItems;  // the level is being left, to the home map or for a replay
 };

@@ -1,6 +1,7 @@
 // The level's state for scripts, tests and tools (the dump's `battle` key).
 #include <cjson/cJSON.h>
 
+#include "engine/core/Director.h"
 #include "game/app/Dump.h"
 #include "game/battle/Battle.h"
 #include "game/board/BLIB.h"
@@ -21,7 +22,7 @@ const char* stateName(BattleState s) {
 // The key is there from launch, null until a level is on screen.
 const bool kDumpKeyRegistered = [] {
     Dump::setProvider("battle", []() -> cJSON* {
-        const Battle* battle = Battle::running();
+        const Battle* battle = Battle::in(blib::Director::getInstance()->getRunningScene());
         return battle ? battle->dumpJson() : nullptr;
     });
     return true;

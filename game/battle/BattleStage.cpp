@@ -239,9 +239,12 @@ void Battle::enterGame() {
     registerEvents();
     m_outside->playMusic("m_battle.mp3");
     started = false;
+    // The stage-entry dialog stays registered under the level it started and keeps its choice, made before
+    // the cloud closed; a replay's level is handed the recorded one.
+    m_outside->entryItemSelection(m_entryItems);
     // A chosen item marks its button used as it is applied (useItem); one whose stock is empty is not.
-    for (size_t i = 0; i < itemSelection.size(); ++i)
-        if (itemSelection[i]) useItem(static_cast<int>(i), true);
+    for (size_t i = 0; i < m_entryItems.size(); ++i)
+        if (m_entryItems[i]) useItem(static_cast<int>(i), true);
     readyToStart(false);
 }
 

@@ -62,7 +62,7 @@ public:
         SimSession::frame();
         const int maxFrames = static_cast<int>(LevelFuzzer::kMaxSeconds * kFps);
         for (m_frame = 0; m_frame < maxFrames && ok(); ++m_frame) {
-            Battle* battle = Battle::running();
+            Battle* battle = Battle::in(blib::Director::getInstance()->getRunningScene());
             if (!battle) {
                 fail("the level left the screen before showing its result");
                 break;

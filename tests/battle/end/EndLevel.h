@@ -33,6 +33,7 @@
 #include "game/ui/Pages.h"
 #include "host/AnalyticsLog.h"
 #include "tests/battle/BattleHarness.h"
+#include "tests/support/LevelOnScreen.h"
 
 // A level over a plain scene (so that leaving it goes somewhere), with the player's data, sound, an
 // unbuilt home page registered to receive its flags, and the stage in the stage table so that a replay can
@@ -134,7 +135,7 @@ protected:
         Battle::isRePlay = true;
         Pages::getInstance()->pushScene(Battle::scene(stage, true));
         frame();
-        battle = Battle::running();
+        battle = blib::test::levelOnScreen();
         if (!battle) return nullptr;
         // A tall board scrolls into view before its objective view shows: the tap is repeated as a player would.
         for (int i = 0; i < 600 && battle->state != AIMING; ++i)

@@ -13,6 +13,7 @@
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "tests/battle/end/EndLevel.h"
+#include "tests/support/LevelOnScreen.h"
 
 namespace {
 class ShowResultTest : public EndLevel {
@@ -300,7 +301,7 @@ TEST_F(ShowResultTest, ReplayLeavesAtOnceAndForgetsTheLevelAndItsPages) {
     EXPECT_FALSE(home->pendingLife);
     frame();
     EXPECT_EQ(director->getRunningScene(), base);
-    EXPECT_EQ(Battle::running(), nullptr);
+    EXPECT_EQ(blib::test::levelOnScreen(), nullptr);
 }
 
 TEST_F(ShowResultTest, LeavingToTheMapGoesBehindTheCloudAndTellsTheMapWhatToDo) {

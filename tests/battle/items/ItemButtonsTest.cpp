@@ -20,6 +20,19 @@ std::vector<blib::Node*> caps(Battle* battle) {
     std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->getPositionX() < b->getPositionX(); });
     return out;
 }
+
+// Before the level: the stage-entry dialog that starts it, with `items` chosen, as the player leaves it.
+std::function<void()> chosenOnEntry(std::vector<int> items) {
+    return [items] {
+        blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base.plist");
+        Stage::loadAllStagePoints();
+        Stage::loadAllStageProto();
+        auto* entry = Pages::getInstance()->getPageByTag<PageStageEnter>(PAGE_STAGE_ENTER);
+        ASSERT_TRUE(entry);
+        entry->setStage(4);
+        for (int item : items) entry->itemSelecting(entry->getItemButton(item));
+    };
+}
 }  // namespace
 
 TEST_F(ItemButtonsTest, ATallScreenLinesTheButtonsUpAlongTheBottomAShortOneInTwoColumns) {
@@ -215,8 +228,7 @@ TEST_F(ItemButtonsTest, AnEmptyStockOpensTheSingleItemPurchaseAndTheBoughtUnitIs
 TEST_F(ItemButtonsTest, ItemsChosenBeforeTheLevelAreAppliedOnceAtTheStartWithoutAReport) {
     setCount(UserData::Line, 2);
     setCount(UserData::Cover, 1);
-    open(proto(), {640, 1136}, true);
-    battle->itemSelection = {true, false, true};
+    open(proto(), {640, 1136}, true, chosenOnEntry({UserData::Line, UserData::Cover}));
     EXPECT_FALSE(battle->longAim);
     Helper::fireEvent(EVT_CLOUD_DONE);
     frame();
@@ -235,16 +247,8 @@ TEST_F(ItemButtonsTest, ItemsChosenBeforeTheLevelAreAppliedOnceAtTheStartWithout
 
 TEST_F(ItemButtonsTest, TheLevelTakesOverTheChoiceOfTheStageEntryDialogThatStartedIt) {
     setCount(UserData::Line, 2);
-    open(proto(), {640, 1136}, false, [] {
-        blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base.plist");
-        Stage::loadAllStagePoints();
-        Stage::loadAllStageProto();
-        auto* entry = Pages::getInstance()->getPageByTag<PageStageEnter>(PAGE_STAGE_ENTER);
-        ASSERT_TRUE(entry);
-        entry->setStage(4);
-        entry->itemSelecting(entry->getItemButton(0));
-    });
-    EXPECT_EQ(battle->itemSelection, (std::vector<bool>{true, false, false}));
+    open(proto(), {640, 1136}, false, chosenOnEntry({UserData::Line}));
+    EXPECT_EQ(battle->entryItems(), (std::vector<bool>{true, false, false}));
     EXPECT_TRUE(battle->longAim);
     EXPECT_EQ(count(UserData::Line), 1u);
 }
@@ -252,8 +256,7 @@ TEST_F(ItemButtonsTest, TheLevelTakesOverTheChoiceOfTheStageEntryDialogThatStart
 TEST_F(ItemButtonsTest, AReplayWithAPreLevelItemUsedUpDoesNotApplyItAgain) {
     // The replay keeps the entry dialog's choice of all three; only the "Line" stock has a unit left.
     setCount(UserData::Line, 1);
-    open(proto(), {640, 1136}, true);
-    battle->itemSelection = {true, true, true};
+    open(proto(), {640, 1136}, true, chosenOnEntry({UserData::Line, UserData::Board, UserData::Cover}));
     Helper::fireEvent(EVT_CLOUD_DONE);
     frame();
     EXPECT_TRUE(battle->longAim);

@@ -29,6 +29,7 @@
 #include "game/ui/Pages.h"
 #include "host/AnalyticsLog.h"
 #include "tests/battle/BattleHarness.h"
+#include "tests/support/LevelOnScreen.h"
 
 // A level with the player's data behind it: a fresh save store in a scratch folder, the built item table,
 // and a level opened on a headless director of any design size. By default it opens as a replay (at
@@ -89,7 +90,7 @@ protected:
         Battle::isRePlay = !viaCloud;
         director->runWithScene(Battle::scene(stage, true));
         frame();
-        battle = Battle::running();
+        battle = blib::test::levelOnScreen();
         return battle;
     }
 
