@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Types.h"
 #include "game/battle/AimPath.h"
+#include "game/battle/LauncherQueue.h"
 #include "game/board/HexGrid.h"
 #include "game/ui/Stopwatch.h"
 
@@ -125,6 +126,11 @@ public:
     void readyNxtRound();
     void onClickSwitch(blib::Ref* sender);
     void switchReadyBall();
+    // The launcher's loaded bubble (fired by the next shot) and the next one; none once the launcher is
+    // empty or between a dock and its refill.
+    BLIB* current() const { return m_launcher.loaded(); }
+    BLIB* next() const { return m_launcher.next(); }
+    bool swapping() const { return m_launcher.swapping(); }
     void blibSwapAction(BLIB* a, BLIB* b, bool scaleOut, std::function<void()> done);
     // One frame of physics: kPhysicsSubSteps steps of 1/180 s.
     void stepPhysics();
@@ -286,8 +292,6 @@ public:
     bool flag = false;
     BattleState state = PREPARING;
     int32_t touchState = 1;  // 0 the finger aims validly, 1 no aim, 2 an aim below the allowed angle
-    BLIB* current = nullptr;
-    BLIB* next = nullptr;
     uint32_t score = 0;
     uint32_t starCount = 0;
     uint8_t comboCount = 0;  // the combo count (0 to 10); `combo` is the display
@@ -304,7 +308,6 @@ public:
     std::array<std::vector<BLIB*>, 5> binBlibs;
     bool longAim = false;
     bool boardItem = false;
-    bool swapping = false;
     uint16_t penetrations = 0;
     // The flame on the last fireball shot. Held: that fireball can leave the board by any way (burst,
     // fall, the level's end), and a plain pointer would then dangle.
@@ -360,6 +363,7 @@ private:
     class Board;  // the aim's view of the board, through the field node and the stage
 
     AimPath m_aim;
+    LauncherQueue m_launcher;
     RC m_target;  // where the shot in flight is headed: the aim's target, replaced as it meets the board
     LevelWorld* m_outside;
     blib::PhysicsWorld* m_world = nullptr;

@@ -62,7 +62,7 @@ void Battle::onTouchMoved(Vec2 location) {
     const int32_t before = touchState;
     if (!drawDashed(S, aimPoint)) {
         touchState = 2;
-        swapping = false;
+        m_launcher.setSwapping(false);
         if (before == 0) shooterLoad(true);
     } else {
         touchState = 0;
@@ -147,7 +147,7 @@ bool Battle::drawDashed(Vec2 from, Vec2 to) {
         return false;
     }
     const float angle = getDegree(to, from);
-    if (current) current->setRotation(angle);
+    if (BLIB* loaded = m_launcher.loaded()) loaded->setRotation(angle);
     m_shooter->setRotation(angle);
     m_aim = std::move(path);
     m_target = m_aim.target;
@@ -158,7 +158,7 @@ bool Battle::drawDashed(Vec2 from, Vec2 to) {
 }
 
 TrackBall* Battle::takeDot() {
-    const char* frame = dotFrame(current);
+    const char* frame = dotFrame(m_launcher.loaded());
     TrackBall* dot;
     if (!m_dotPool.empty()) {
         dot = m_dotPool.front().get();

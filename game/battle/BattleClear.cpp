@@ -34,7 +34,7 @@ std::vector<BLIB*> Battle::findClearBLIB(BLIB* shot, BLIB* hit) {
     level.firstBodyRow = m_firstBodyRow;
     level.combo = comboCount;
     level.penetrations = penetrations;
-    level.next = next;
+    level.next = m_launcher.next();
     level.fallingIds = &fallingIds;
     ClearResult result = ClearRules::findClear(*stage, level, shot, hit);
     if (!result.searched) return {};

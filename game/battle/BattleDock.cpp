@@ -124,7 +124,7 @@ void Battle::dock(BLIB* bubble, RC cell) {
     clearTailing();
     if (busy > 0) --busy;
     state = AIMING;
-    if (current == bubble) current = nullptr;
+    m_launcher.fired(bubble);
     if (body) {
         body->setVelocity(Vec2());
         body->setTag(BLIB::TAG_BOARD);

@@ -56,9 +56,11 @@ cJSON* Battle::dumpJson() const {
     cJSON_AddNumberToObject(o, "rescue_left", stage ? stage->rescueLeft : 0);
     cJSON_AddNumberToObject(o, "rescued", stage ? stage->rescued : 0);
     cJSON_AddNumberToObject(o, "touch_state", touchState);
-    cJSON_AddBoolToObject(o, "swapping", swapping);
+    cJSON_AddBoolToObject(o, "swapping", m_launcher.swapping());
     cJSON_AddBoolToObject(o, "entered", entered);
     cJSON_AddNumberToObject(o, "dots", static_cast<double>(dots().size()));
+    const BLIB* current = m_launcher.loaded();
+    const BLIB* next = m_launcher.next();
     cJSON_AddNumberToObject(o, "current", current ? current->value : 0);
     cJSON_AddNumberToObject(o, "next", next ? next->value : 0);
     cJSON_AddNumberToObject(o, "current_id", current ? current->id : -1);

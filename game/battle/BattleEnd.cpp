@@ -111,7 +111,7 @@ void Battle::playEndAnimaion() {
     // Both launcher bubbles are among them: from here on the launcher is empty, and the loaded bubble's
     // trail goes with it (a bubble that ends in a bin may be freed there).
     clearTailing();
-    current = next = nullptr;
+    m_launcher.empty();
     for (BLIB* b : left) {
         b->stopAllActions();
         b->setRotation(0);

@@ -223,7 +223,7 @@ void Battle::onClickItem(int item) {
     if (item < 0 || item >= kItemCount) return;
     if (isLauncherItem(item)) {
         // Between a dock and the refill there is no bubble to change, and the item would be spent for nothing.
-        if (!current || current->value == launcherValue(item)) return;
+        if (!m_launcher.loaded() || m_launcher.loaded()->value == launcherValue(item)) return;
     }
     if (itemCount(item) > 0) {
         if (isLauncherItem(item)) setGrayItemBtn(item);
@@ -260,6 +260,7 @@ bool Battle::useItem(int item, bool fromEntry) {
         break;
     default: {
         // Nothing is loaded (the item is bought between a dock and the refill): the unit waits in the stock.
+        BLIB* current = m_launcher.loaded();
         if (!current) return false;
         const uint8_t value = launcherValue(item);
         // At most one launcher item per loaded bubble: the one it held goes back to the stock.

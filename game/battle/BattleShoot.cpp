@@ -14,6 +14,7 @@
 #include "engine/render/Sprite.h"
 #include "game/progress/Accessibility.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LauncherQueue.h"
 #include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
@@ -54,7 +55,7 @@ void Battle::shootAction() {
 }
 
 void Battle::shoot() {
-    BLIB* shot = current;
+    BLIB* shot = m_launcher.loaded();
     if (!shot) {
         // The launcher has run out: the aim goes and nothing fires.
         cancelTouch();
@@ -69,7 +70,7 @@ void Battle::shoot() {
     buffBlibs.clear();
     fallingIds.clear();
     penetrations = 0;
-    swapping = false;
+    m_launcher.setSwapping(false);
 
     shot->setLocalZOrder(2);
     shot->setRotation(0);
@@ -145,12 +146,13 @@ void Battle::shoot() {
 
 void Battle::creTailing() {
     clearTailing();
-    if (!current) return;
+    BLIB* shot = m_launcher.loaded();
+    if (!shot) return;
     trail = blib::ParticleSystem::create("fx_1.plist");
     if (!trail) return;
     trail->setPosition(Vec2(0, 0));
-    trail->setStartColor(trailColour(current->value));
-    current->bgLayer->addChild(trail);
+    trail->setStartColor(trailColour(shot->value));
+    shot->bgLayer->addChild(trail);
 }
 
 void Battle::clearTailing() {
@@ -275,7 +277,7 @@ bool Battle::shotContact(BLIB* x, blib::Node* o, blib::PhysicsBody* xb, int to) 
 float Battle::ceiling() const { return std::min(m_top->getPositionY(), H) - kWallMargin; }
 
 void Battle::dockAtCeiling() {
-    BLIB* x = current;
+    BLIB* x = m_launcher.loaded();
     if (state != FLYING || !x || !x->body || x->body->getTag() != BLIB::TAG_FLYING) return;
     const float top = ceiling();
     Vec2 at = fromWorld(x->body->getPosition());
@@ -305,45 +307,27 @@ void Battle::placeLauncherBlib(BLIB* bubble, Vec2 pos) {
 
 void Battle::initWaitBLIB() {
     if (!stage) return;
-    if (stage->readyBlibs.size() == 1) {
-        stage->changeWaitToReady(current, next);
-        placeLauncherBlib(next, N);
-        placeLauncherBlib(current, S);
+    const bool refilled = stage->readyBlibs.size() == 1;
+    m_launcher.load(*stage);
+    if (refilled) {
+        placeLauncherBlib(m_launcher.next(), N);
+        placeLauncherBlib(m_launcher.loaded(), S);
         return;
     }
-    current = next = nullptr;
     size_t i = 0;
     for (BLIB* b : stage->readyBlibs) {
-        if (i == 0) {
-            current = b;
-            placeLauncherBlib(b, S);
-        } else if (i == 1) {
-            next = b;
-            placeLauncherBlib(b, N);
-        } else {
-            placeLauncherBlib(b, Vec2(230 + 33.0f * i, 60));
-        }
+        placeLauncherBlib(b, i == 0 ? S : i == 1 ? N : Vec2(230 + 33.0f * i, 60));
         ++i;
     }
 }
 
 void Battle::readyNxtRound() {
     if (state == WON || state == LOST || busy != 0) return;
-    bool announced = false;
-    for (uint32_t id : std::set<uint32_t>(stage->changeIds)) {
-        BLIB* b = stage->getBlib(static_cast<uint16_t>(id));
-        if (!b) continue;
-        const uint8_t v = stage->randomValue(0);
-        if (!announced) m_outside->playSound("s_color.mp3");
-        announced = true;
-        if (v == b->value) continue;
-        const uint8_t old = b->value;
-        ++stage->colorRefs[v];
-        b->setValue(v);
-        stage->releaseColorRef(old);
-    }
+    if (recolourChangers(*stage)) m_outside->playSound("s_color.mp3");
     state = AIMING;
-    stage->changeWaitToReady(current, next);
+    m_launcher.refill(*stage);
+    BLIB* current = m_launcher.loaded();
+    BLIB* next = m_launcher.next();
     if (next) {
         next->remPhysicsBody();
         if (next->getParent() != this) {
@@ -364,18 +348,16 @@ void Battle::onClickSwitch(blib::Ref*) {
 }
 
 void Battle::switchReadyBall() {
-    if (!next || swapping) return;
+    if (!m_launcher.swap(*stage)) return;
     m_outside->playSound("s_swap.mp3");
-    std::swap(current, next);
-    stage->switchReadyBlib();
-    blibSwapAction(current, next, true, nullptr);
+    blibSwapAction(m_launcher.loaded(), m_launcher.next(), true, nullptr);
 }
 
 void Battle::blibSwapAction(BLIB* a, BLIB* b, bool scaleOut, std::function<void()> done) {
-    swapping = true;
+    m_launcher.setSwapping(true);
     a->stopAllActions();
     a->runAction(blib::Sequence::create({blib::JumpTo::create(0.5f, S, 40, 1), blib::CallFunc::create([this, done] {
-        swapping = false;
+        m_launcher.setSwapping(false);
         if (done) done();
     })}));
     if (!b) return;

@@ -414,6 +414,7 @@ void Battle::showAimView() {
         if (id == 1 || id == 2) {
             Vec2 at;
             if (id == 2) {
+                const BLIB* next = m_launcher.next();
                 at = (next ? m_grid->convertToNodeSpace(convertToWorldSpace(next->getPosition())) : Vec2()) + Vec2(10, -20);
             } else {
                 const auto& last = stage->grid.empty() ? std::vector<BLIB*>() : stage->grid.back();

@@ -39,7 +39,7 @@ class GreedyBot final : public Bot {
 public:
     Vec2 chooseAim(Battle& battle) override {
         const Stage* stage = battle.stage;
-        const BLIB* shot = battle.current;
+        const BLIB* shot = battle.current();
         if (!stage || !shot) return fingerAt(90);
         std::vector<float> best;
         int bestValue = -1000;

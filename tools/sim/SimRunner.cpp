@@ -94,10 +94,10 @@ SimRunner::Run SimRunner::play(uint32_t stage, uint32_t seed, Bot& bot) {
                 ended = true;
                 // The bonus phase still scores; the result page ends the run.
                 if (battle->resultShown) break;
-            } else if (battle->state == AIMING && battle->busy == 0 && !battle->swapping && !battle->current) {
+            } else if (battle->state == AIMING && battle->busy == 0 && !battle->swapping() && !battle->current()) {
                 // Out of bubbles and still not ended: the level is stuck, the run counts as unfinished.
                 if (++idle > kStuckFrames) break;
-            } else if (battle->state == AIMING && battle->busy == 0 && !battle->swapping && battle->current) {
+            } else if (battle->state == AIMING && battle->busy == 0 && !battle->swapping() && battle->current()) {
                 idle = 0;
                 const Vec2 aim = bot.chooseAim(*battle);
                 SimSession::touch(*battle, 0, aim);

@@ -62,7 +62,7 @@ TEST_F(ShowResultTest, AWinLetsTheBoardFallThenFiresTheLauncherThenEmptiesTheBin
             EXPECT_TRUE(topBody()->isEnabled());
             EXPECT_FALSE(battle->started);
             EXPECT_EQ(battle->fallingIds, launcherIds);
-            EXPECT_EQ(battle->current, nullptr);
+            EXPECT_EQ(battle->current(), nullptr);
             EXPECT_EQ(battle->stage->getLeftWaitCnt(), 0u);
             sawShots = true;
         } else if (sawShots && !sawBins && inBins() == 0) {

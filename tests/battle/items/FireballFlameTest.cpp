@@ -13,7 +13,7 @@ TEST_F(FireballFlameTest, TheFlameOfABurstFireballIsNeverLeftDangling) {
     setCount(UserData::Through, 1);
     open(proto());
     ASSERT_TRUE(startPlaying());
-    BLIB* loaded = battle->current;
+    BLIB* loaded = battle->current();
     ASSERT_NE(loaded->getBgSpr("blowup"), nullptr);
     battle->onClickItem(5);
     ASSERT_EQ(loaded->value, 19);

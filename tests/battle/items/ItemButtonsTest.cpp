@@ -148,7 +148,7 @@ TEST_F(ItemButtonsTest, ALauncherItemChangesTheLoadedBubbleAndChoosingAnotherGiv
     setCount(UserData::Bomb, 1);
     open(proto());
     ASSERT_TRUE(startPlaying());
-    BLIB* loaded = battle->current;
+    BLIB* loaded = battle->current();
     ASSERT_TRUE(loaded);
 
     tapItem(3);
@@ -181,16 +181,24 @@ TEST_F(ItemButtonsTest, ALauncherItemChangesTheLoadedBubbleAndChoosingAnotherGiv
 
 TEST_F(ItemButtonsTest, ALauncherItemWithNothingLoadedCostsNothing) {
     setCount(UserData::Through, 1);
-    open(proto());
+    // Twelve rows of stones: a shot straight up docks in a thirteenth, and the board's scroll holds the
+    // refill back.
+    std::vector<std::vector<uint32_t>> rows;
+    for (size_t r = 0; r < 12; ++r) rows.push_back(std::vector<uint32_t>(r % 2 == 0 ? 11 : 10, 10));
+    open(BattleHarness::proto(rows));
+    seconds(0.5);  // the tall board scrolls into view before its objective view takes the tap
     ASSERT_TRUE(startPlaying());
-    BLIB* loaded = battle->current;
-    battle->current = nullptr;  // between a dock and the refill
+    tapAt(battle->convertToWorldSpace(Vec2(320, 600)));
+    for (int i = 0; i < 120 && battle->current(); ++i) frame();
+    ASSERT_EQ(battle->current(), nullptr) << "the shot has docked";
+    ASSERT_NE(battle->busy, 0) << "the board is still scrolling";
     battle->onClickItem(5);
     EXPECT_EQ(count(UserData::Through), 1u);
     EXPECT_TRUE(isUsable(5));
-    battle->current = loaded;
+    for (int i = 0; i < 60 && !battle->current(); ++i) frame();
+    ASSERT_NE(battle->current(), nullptr) << "the refill after the scroll";
     battle->onClickItem(5);
-    EXPECT_EQ(loaded->value, 19);
+    EXPECT_EQ(battle->current()->value, 19);
     EXPECT_EQ(count(UserData::Through), 0u);
 }
 
@@ -208,7 +216,7 @@ TEST_F(ItemButtonsTest, AnEmptyStockOpensTheSingleItemPurchaseAndTheBoughtUnitIs
     page->onClickPurchase(nullptr);
     frame(2);
     EXPECT_EQ(data()->getCoin(), 10000 - price);
-    EXPECT_EQ(battle->current->value, 18);
+    EXPECT_EQ(battle->current()->value, 18);
     EXPECT_EQ(count(UserData::Bomb), 0u);
     EXPECT_FALSE(Pages::getInstance()->isOpened(PAGE_PURCHASE_SINGLE));
 

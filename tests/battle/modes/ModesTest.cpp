@@ -49,7 +49,7 @@ protected:
 
     // Docks the loaded bubble at (row, col) as a shot that reached that cell would.
     BLIB* dockShot(uint16_t row, uint16_t col) {
-        BLIB* shot = battle->current;
+        BLIB* shot = battle->current();
         battle->busy = 1;
         battle->state = FLYING;
         stage->readyBlibs.pop_front();
@@ -124,7 +124,7 @@ TEST_F(ModesTest, TheTopRowCounterFollowsEveryChangeAndAGapIsNoClearedBubble) {
     EXPECT_EQ(stage->topCount, 3);
     EXPECT_EQ(battle->goalLabel()->getString(), "0/3");
     // The shot fills the gap (one more top bubble) and clears itself with the pair: one is left.
-    battle->current->setValue(1);
+    battle->current()->setValue(1);
     dockShot(0, 2);
     EXPECT_EQ(stage->topCount, 1);
     EXPECT_EQ(battle->goalLabel()->getString(), "2/3");
