@@ -417,6 +417,8 @@ private:
     void addCapParts();
     void addContinueBlibs();
     bool isItemLocked(int item) const;
+    void closeCoverCaps();
+    class Items;  // what the items do to the level, for the item rules
     std::array<blib::Node*, 6> m_itemBtns{};
     // The first and fifth bin caps, which the "Cover" item closes.
     std::array<blib::Node*, 2> m_coverCaps{};
