@@ -11,12 +11,11 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Random.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LevelEnd.h"
 #include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
-#include "game/board/StagePointProto.h"
-#include "game/progress/LifeTimer.h"
 #include "game/progress/UserData.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
@@ -29,12 +28,6 @@ namespace {
 constexpr float kLaunchInterval = 0.1f;  // seconds between two bonus bubbles
 constexpr float kBinBurstDelay = 0.9f;   // a bubble thrown up from a bin bursts this long after
 constexpr uint32_t kBonusMask = 2 | 4;   // bins and walls (2), the top edge (4); never the board
-
-// Only a first win of the stage at the frontier moves it on: one behind it was passed before (a win
-// without a star keeps no stars to say so), and one beyond it is reachable only from the command line.
-bool atFrontier(unsigned stageId, unsigned frontier) {
-    return frontier < s_pointProtos.size() && s_pointProtos[frontier].stageId == stageId;
-}
 
 blib::PhysicsBody* bodyOf(blib::PhysicsWorld* world, const blib::Node* node) {
     return world && node ? world->getBodyOf(node) : nullptr;
@@ -69,33 +62,14 @@ void Battle::showResult() {
 
 void Battle::recordResult() {
     m_outside->pauseMusic();
-    UserData* data = UserData::getInstance();
     const unsigned id = stage->proto.id;
-    PAGE_TAG page = PAGE_FAILURE;
-    if (data) {
-        const unsigned best = data->getStageScore(id);
-        if (best < score) {
-            data->setStageScore(id, score);
-            data->setMaxScore(data->getMaxScore() + score - best);
-            m_outside->uploadScore(static_cast<int>(data->getMaxScore()));
-        }
-    }
-    m_outside->missionEnded(id, state != LOST);
-    if (state != LOST) {
-        page = PAGE_WIN;
-        if (data) {
-            const unsigned stored = data->getStageStars(id);
-            const unsigned frontier = data->getCurStageIdx();
-            if (stored == 0 && atFrontier(id, frontier))
-                data->setCurStageIdx(
-                    std::min<unsigned>(frontier + 1, static_cast<unsigned>(s_pointProtos.size() - 1)));
-            if (stored < starCount) {
-                if (starCount == 3 && data->getLifeTimer() == 0 && !isLifeMax())
-                    m_outside->markLifeReturned();
-                data->setStageStars(id, starCount);
-            }
-        }
-    }
+    const bool won = state != LOST;
+    const ResultRecord record = ::recordResult(m_outside->stageRecord(id), {won, score, starCount});
+    m_outside->saveResult(id, record);
+    if (record.newBest) m_outside->uploadScore(static_cast<int>(record.totalScore));
+    m_outside->missionEnded(id, won);
+    if (record.returnsLife) m_outside->markLifeReturned();
+    const PAGE_TAG page = won ? PAGE_WIN : PAGE_FAILURE;
     blib::Node* later = Helper::addNode(this);
     later->runAction(blib::Sequence::create({blib::DelayTime::create(1.0f), blib::CallFunc::create([outside = m_outside, page] {
                                                  outside->openResult(page == PAGE_WIN);
