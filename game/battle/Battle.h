@@ -429,6 +429,8 @@ private:
     void launchBlibs(const std::vector<BLIB*>& list, Launch kind);
     void launchOne(BLIB* bubble, blib::Vec2 from, size_t i, size_t n, Launch kind);
     void recordResult();
+    // A won level's remaining board falls before the bonus phase.
+    void dropRestOfBoard();
     // Event 1: the pause and result pages are handed this level as they open.
     void handPage(int tag);
     bool m_leaving = false;

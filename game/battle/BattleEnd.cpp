@@ -39,25 +39,36 @@ bool Battle::canShowResult() const {
 }
 
 void Battle::showResult() {
-    if (resultShown || !stage) return;
-    if (state == WON) {
-        if (!stage->blibs.empty()) {
-            // Ascending ids, so that the same board falls the same way every run.
-            std::vector<BLIB*> rest;
-            for (const auto& [id, b] : stage->blibs) rest.push_back(b);
-            std::sort(rest.begin(), rest.end(), [](const BLIB* a, const BLIB* b) { return a->id < b->id; });
-            for (const BLIB* b : rest) fallingIds.insert(b->id);
-            clearBlibs(rest);
-            if (blib::PhysicsBody* top = bodyOf(m_world, m_top)) top->setEnabled(false);
-            blibFall(rest, nullptr);
-            return;
-        }
+    if (!stage) return;
+    switch (nextEndStep({resultShown, state == WON, !stage->blibs.empty(), !fallingIds.empty()})) {
+    case EndStep::Nothing:
+    case EndStep::Wait:
+        return;
+    case EndStep::DropBoard:
+        dropRestOfBoard();
+        return;
+    case EndStep::Bonus:
         if (blib::PhysicsBody* top = bodyOf(m_world, m_top)) top->setEnabled(true);
         started = false;
         playEndAnimaion();
+        if (fallingIds.empty()) recordResult();
+        return;
+    case EndStep::Record:
+        recordResult();
+        return;
     }
-    if (!fallingIds.empty()) return;
-    recordResult();
+}
+
+void Battle::dropRestOfBoard() {
+    // Ascending ids, so that the same board falls the same way every run.
+    std::vector<BLIB*> rest;
+    for (const auto& [id, b] : stage->blibs) rest.push_back(b);
+    std::sort(rest.begin(), rest.end(), [](const BLIB* a, const BLIB* b) { return a->id < b->id; });
+    for (const BLIB* b : rest) fallingIds.insert(b->id);
+    clearBlibs(rest);
+    // The top edge is switched off so that the top row falls as freely as the rest.
+    if (blib::PhysicsBody* top = bodyOf(m_world, m_top)) top->setEnabled(false);
+    blibFall(rest, nullptr);
 }
 
 void Battle::recordResult() {

@@ -22,3 +22,9 @@ ResultRecord recordResult(const StageRecord& before, const LevelResult& now) {
     }
     return r;
 }
+
+EndStep nextEndStep(const EndingState& s) {
+    if (s.shown) return EndStep::Nothing;
+    if (s.won) return s.boardLeft ? EndStep::DropBoard : EndStep::Bonus;
+    return s.falling ? EndStep::Wait : EndStep::Record;
+}

@@ -4,6 +4,25 @@
 // what that changes in the save. The level reads and writes the save through its world
 // (LevelWorld::stageRecord and saveResult).
 
+// The ending runs in phases: a won level's remaining board falls, then the bonus phase sends the
+// launcher's bubbles (and a timed stage's seconds, as bubbles) into the air and, once they have landed,
+// throws the bins' bubbles up; the result is recorded when nothing is left in the air. The level asks
+// again after every landing.
+struct EndingState {
+    bool shown = false;      // the result is recorded and its page on its way
+    bool won = false;
+    bool boardLeft = false;  // bubbles still on the board
+    bool falling = false;    // bubbles still in the air (falling, shot up, thrown from a bin)
+};
+enum class EndStep {
+    Nothing,    // the result is already shown
+    DropBoard,  // the rest of the board falls; its landings ask again
+    Bonus,      // the bonus phase's next part, then the result if nothing flies
+    Wait,       // a landing still to come asks again
+    Record,     // the result is recorded and its page opens
+};
+EndStep nextEndStep(const EndingState& s);
+
 // What the save holds of a stage and of the player as the level ends.
 struct StageRecord {
     bool kept = false;          // there is a save to record into (none in tools and some tests)

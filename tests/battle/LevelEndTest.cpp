@@ -64,3 +64,22 @@ TEST(LevelEndTest, TheResultKeepsTheBestScoreTheStarsAndMovesTheFrontierOnAFirst
         EXPECT_EQ(r.returnsLife, c.returnsLife);
     }
 }
+
+TEST(LevelEndTest, AWinDropsTheBoardThenRunsTheBonusAndEveryEndRecordsOnceNothingFlies) {
+    using S = EndStep;
+    const struct {
+        const char* what;
+        EndingState s;
+        EndStep step;
+    } cases[] = {
+        {"won with bubbles on the board", {false, true, true, false}, S::DropBoard},
+        {"won, the board falling", {false, true, true, true}, S::DropBoard},
+        {"won, the board gone: the bonus phase", {false, true, false, false}, S::Bonus},
+        {"won, the bonus bubbles in the air", {false, true, false, true}, S::Bonus},
+        {"lost, bubbles still falling", {false, false, true, true}, S::Wait},
+        {"lost, nothing in the air", {false, false, true, false}, S::Record},
+        {"already shown", {true, true, false, false}, S::Nothing},
+        {"already shown after a loss", {true, false, false, false}, S::Nothing},
+    };
+    for (const auto& c : cases) EXPECT_EQ(nextEndStep(c.s), c.step) << c.what;
+}
