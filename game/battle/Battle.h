@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "game/ui/Stopwatch.h"
 
 namespace blib {
+class EventListenerTouchOneByOne;
+class FiniteTimeAction;
 class LayerColor;
 class LoadingBar;
 class Node;
@@ -324,6 +327,11 @@ public:
 private:
     static unsigned s_destroyed;
 
+    // The parts of a shot.
+    std::vector<blib::FiniteTimeAction*> wallLegs(BLIB* shot, bool fireball);
+    void armShot(BLIB* shot, bool fireball);
+    blib::Vec2 lastLegDirection() const;
+    void afterShot(BLIB* shot);
     // The three kinds of contact onContact tells apart.
     bool paddleContact(blib::Node* paddle, BLIB* x);
     bool fallerContact(BLIB* x, blib::Node* o, int to);
@@ -340,16 +348,24 @@ private:
     void addPrompt();
     void addBoardNodes();
     void addComboDisplay();
+    void placeBoard();
+    void addGoalDisplay();
     void placeLauncherBlib(BLIB* bubble, blib::Vec2 pos);
     void layoutDots();
     TrackBall* takeDot();
     void dropDots(bool toPool);
     void reorderBlibContainers(int z);
     void startOpening();
+    // The parts of the objective view.
+    blib::LayerColor* objectiveDimmer();
+    void addObjectiveNumbers(blib::Node* view);
+    void addObjectivePanel(blib::Node* view);
+    void objectiveDismissed(blib::EventListenerTouchOneByOne* listener);
     void removeBlock();
     // The bubbles that lost their support fall (not while the level is being prepared).
     void dropUnsupported();
     void wakeButterfly(uint16_t row, uint8_t col);
+    std::vector<blib::FiniteTimeAction*> burstSteps(const blib::RefPtr<BLIB>& keep, std::optional<blib::Vec2> origin);
     // A saved rescue target's picture flies from its cell to the goal icon.
     void flyRescue(BLIB* bubble);
     void rescueArrival(blib::Node* picture);
@@ -408,6 +424,14 @@ private:
     void addDangerLine();
     void setDangerLineState(int s);
     void showTimeTip(unsigned seconds);
+    // A bubble of a wheel's ring on its way to cell `to`.
+    struct WheelMove {
+        blib::RefPtr<BLIB> bubble;
+        RC to;
+    };
+    std::vector<RC> wheelRing(const BLIB& wheel) const;
+    std::vector<WheelMove> turnRing(BLIB* wheel, const std::vector<RC>& ring, bool clockwise);
+    void handBackFromWheel(BLIB* wheel, const std::vector<WheelMove>& moves);
     void followTopNextFrame(float fieldY);
     bool m_shaken = false;
 

@@ -77,13 +77,28 @@ void Battle::shoot() {
     shot->setScale(1);
 
     const bool fireball = shot->value == VALUE_FIREBALL;
+    std::vector<blib::FiniteTimeAction*> flight = wallLegs(shot, fireball);
+    if (stage->proto.shots != 0) {
+        shotsLeft = static_cast<int8_t>(shotsLeft > 0 ? shotsLeft - 1 : 0);
+        m_shotsLabel->setString(std::to_string(shotsLeft));
+    }
+    armShot(shot, fireball);
+    const Vec2 velocity = lastLegDirection().normalized() * kShotSpeed;
+    flight.push_back(blib::CallFunc::create([shot, velocity] {
+        if (shot->body && shot->body->getTag() == BLIB::TAG_FLYING) shot->body->setVelocity(velocity);
+    }));
+    shot->runAction(blib::Sequence::create(flight));
+    afterShot(shot);
+}
+
+// The flight along the aim's wall legs; a fireball never bounces: it stops at the first wall and docks.
+std::vector<blib::FiniteTimeAction*> Battle::wallLegs(BLIB* shot, bool fireball) {
     std::vector<blib::FiniteTimeAction*> flight;
     Vec2 from = S;
     for (const Vec2& b : m_aim.bounces) {
         flight.push_back(blib::MoveTo::create(Accessibility::flightTime(from.distance(b) / H * kLegTimePer840), b));
         from = b;
         if (fireball) {
-            // The fireball never bounces: it stops at the first wall and docks there.
             flight.push_back(blib::CallFunc::create([this, shot] {
                 shot->stopAllActions();
                 dock(shot, m_target);
@@ -91,12 +106,11 @@ void Battle::shoot() {
             break;
         }
     }
+    return flight;
+}
 
-    if (stage->proto.shots != 0) {
-        shotsLeft = static_cast<int8_t>(shotsLeft > 0 ? shotsLeft - 1 : 0);
-        m_shotsLabel->setString(std::to_string(shotsLeft));
-    }
-
+// The shot's body as it leaves the launcher, and the fireball's flame.
+void Battle::armShot(BLIB* shot, bool fireball) {
     shot->addPhysicsBody();
     shot->stopAllActions();
     shot->setPosition(S);
@@ -104,16 +118,17 @@ void Battle::shoot() {
     shot->body->setGroup(1);
     shot->body->setVelocity(Vec2());
     shot->shotDir = m_aim.end - S;
+    if (!fireball) return;
+    if (!m_aim.bounces.empty()) shot->body->setEnabled(false);
+    shot->setRotation(m_shooter->getRotation());
+    fireballSprite = Helper::addSprite(shot, "e_fireball_atk_0");
+    if (!Helper::e_fireball_frames.empty())
+        fireballSprite->runAction(blib::RepeatForever::create(
+            blib::Animate::create(blib::Animation::createWithSpriteFrames(Helper::e_fireball_frames, 0.1f))));
+}
 
-    if (fireball) {
-        if (!m_aim.bounces.empty()) shot->body->setEnabled(false);
-        shot->setRotation(m_shooter->getRotation());
-        fireballSprite = Helper::addSprite(shot, "e_fireball_atk_0");
-        if (!Helper::e_fireball_frames.empty())
-            fireballSprite->runAction(blib::RepeatForever::create(
-                blib::Animate::create(blib::Animation::createWithSpriteFrames(Helper::e_fireball_frames, 0.1f))));
-    }
-
+// The direction of the flight's last leg, which physics flies.
+Vec2 Battle::lastLegDirection() const {
     Vec2 lastLeg = m_aim.bounces.empty() ? m_aim.end - S : m_aim.end - m_aim.bounces.back();
     // An aim that meets the board right at a wall ends on its last wall point: that leg has no direction,
     // and the shot would stand still in the air for ever. It goes on as the wall sends it back.
@@ -122,12 +137,11 @@ void Battle::shoot() {
         const Vec2 in = m_aim.bounces.back() - from;
         lastLeg = Vec2(-in.x, in.y);
     }
-    const Vec2 velocity = lastLeg.normalized() * kShotSpeed;
-    flight.push_back(blib::CallFunc::create([shot, velocity] {
-        if (shot->body && shot->body->getTag() == BLIB::TAG_FLYING) shot->body->setVelocity(velocity);
-    }));
-    shot->runAction(blib::Sequence::create(flight));
+    return lastLeg;
+}
 
+// The shot has left: the queue, the trail, the first shot's clocks and the report of a launcher item.
+void Battle::afterShot(BLIB* shot) {
     if (!stage->readyBlibs.empty() && stage->readyBlibs.front() == shot) stage->readyBlibs.pop_front();
     creTailing();
     unschedule("dash");
