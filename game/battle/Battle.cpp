@@ -71,13 +71,13 @@ Battle::~Battle() {
     delete stage;
 }
 
-blib::Scene* Battle::scene(Stage* stage, bool flag) {
+blib::Scene* Battle::scene(Stage* stage, bool) {
     blib::PhysicsScene* scene = blib::PhysicsScene::create();
     scene->setSceneName("battle");
     scene->getPhysicsWorld()->setGravity(Vec2(0, -1200));
     // The entry callback runs again whenever a scene above this one goes; the level opens once.
     auto opened = std::make_shared<bool>(false);
-    scene->setOnEnterCallback([stage, flag, opened] {
+    scene->setOnEnterCallback([stage, opened] {
         if (*opened) return;
         *opened = true;
         Battle* layer = Pages::getInstance()->open<Battle>(PAGE_BATTLE);
@@ -86,7 +86,6 @@ blib::Scene* Battle::scene(Stage* stage, bool flag) {
             return;
         }
         layer->stage = stage;
-        layer->flag = flag;
         layer->initStage();
         layer->initWaitBLIB();
         layer->startOpening();
@@ -338,7 +337,7 @@ void Battle::buildHud() {
     m_barFill = blib::LoadingBar::create("bar.fg", blib::TextureResType::PLIST, 0);
     m_barFill->setPosition(Vec2(barSize.width / 2, barSize.height / 2));
     m_scoreBar->addChild(m_barFill);
-    barWidth = m_barFill->getContentSize().width;
+    m_barWidth = m_barFill->getContentSize().width;
     if (blib::SkeletonAnimation* star = Helper::addSpine("e_star.json", Helper::getFightAtlas(), m_scoreBar)) {
         star->setPosition(Vec2(10, barSize.height / 2));
         star->setVisible(false);

@@ -78,7 +78,7 @@ public:
     ~Battle() override;
 
     // A new scene with a physics world that opens the level page for `stage` when it is entered; the level
-    // takes the stage over. `flag` is kept and read by nothing.
+    // takes the stage over. `flag` is read by nothing.
     static blib::Scene* scene(Stage* stage, bool flag);
     static void load();
     // The level playing in `scene` (a level is a layer of the physics scene it was made for), or none. The
@@ -290,9 +290,17 @@ public:
     LevelWorld& outside() const { return *m_outside; }
     void setOutside(LevelWorld& outside) { m_outside = &outside; }
 
+    // The last loss was the descending board reaching its line (the failure page says so).
+    bool lostAtLine() const { return m_lostAtLine; }
+    // Bubbles kept in bins 0 to 4.
+    const std::array<std::vector<BLIB*>, 5>& bins() const { return m_bins; }
+    // The flame on the last fireball shot, or none.
+    blib::Sprite* fireballFlame() const { return m_fireballFlame.get(); }
+    // Where the dots end: the aim's end, or one dot past the first wall for a short aim.
+    float dashEnd() const { return m_dashEndY; }
+
     // State of the level (other rules read and change it).
     Stage* stage = nullptr;
-    bool flag = false;
     BattleState state = PREPARING;
     int32_t touchState = 1;  // 0 the finger aims validly, 1 no aim, 2 an aim below the allowed angle
     uint32_t score = 0;
@@ -304,28 +312,31 @@ public:
     uint16_t busy = 0;
     bool started = false;
     bool resultShown = false;
-    bool lostAtLine = false;  // the last loss was the descending board reaching its line (the failure page says so)
     bool entered = false;  // enterGame has run: the opening no longer waits for the cloud
     std::set<int32_t> fallingIds;
-    std::vector<BLIB*> clearedBlibs, buffBlibs;
-    std::array<std::vector<BLIB*>, 5> binBlibs;
     bool longAim = false;
     bool boardItem = false;
-    uint16_t penetrations = 0;
-    // The flame on the last fireball shot. Held: that fireball can leave the board by any way (burst,
-    // fall, the level's end), and a plain pointer would then dangle.
-    blib::RefPtr<blib::Sprite> fireballSprite;
-    blib::ParticleSystem* trail = nullptr;
 
-    blib::Vec2 aimPoint;
-    float dashEndY = 0;
 
-    float barWidth = 0;
     float apronSpeed = 2.5f;
     static bool isRePlay;
 
 private:
     static unsigned s_destroyed;
+
+    // The shot's round: what it cleared, the buffed bubbles beside them, the fireball's burns so far.
+    std::vector<BLIB*> m_cleared, m_buffed;
+    uint16_t m_penetrations = 0;
+    // Bubbles kept in bins 0 to 4 until the bonus phase throws them up.
+    std::array<std::vector<BLIB*>, 5> m_bins;
+    bool m_lostAtLine = false;
+    // The flame on the last fireball shot. Held: that fireball can leave the board by any way (burst,
+    // fall, the level's end), and a plain pointer would then dangle.
+    blib::RefPtr<blib::Sprite> m_fireballFlame;
+    blib::ParticleSystem* m_trail = nullptr;  // on the loaded bubble
+    blib::Vec2 m_aimPoint;  // where the finger aims, in the layer
+    float m_dashEndY = 0;   // the dots end here
+    float m_barWidth = 0;   // the score bar's full width
 
     // The parts of a shot.
     std::vector<blib::FiniteTimeAction*> wallLegs(BLIB* shot, bool fireball);

@@ -34,14 +34,14 @@ std::vector<BLIB*> Battle::findClearBLIB(BLIB* shot, BLIB* hit) {
     ClearLevel level;
     level.firstBodyRow = m_firstBodyRow;
     level.combo = comboCount;
-    level.penetrations = penetrations;
+    level.penetrations = m_penetrations;
     level.next = m_launcher.next();
     level.fallingIds = &fallingIds;
     ClearResult result = ClearRules::findClear(*stage, level, shot, hit);
     if (!result.searched) return {};
 
     for (BLIB* b : result.cleared) fallingIds.insert(b->id);
-    buffBlibs = result.buffBlibs;
+    m_buffed = result.buffBlibs;
     comboCount = result.combo;
     for (const char* sound : result.sounds) m_outside->playSound(Audio::comboSound(sound, comboCount).c_str());
 
@@ -164,7 +164,7 @@ std::vector<blib::FiniteTimeAction*> Battle::burstSteps(const blib::RefPtr<BLIB>
         fallingIds.erase(id);
         // Flash, row bomb and fireball have no burst picture to end them: they go here.
         if (!hasBlowup) {
-            if (fireballSprite && fireballSprite->getParent() == keep.get()) fireballSprite = nullptr;
+            if (m_fireballFlame && m_fireballFlame->getParent() == keep.get()) m_fireballFlame = nullptr;
             keep->destory();
         }
         checkGameOver();

@@ -133,7 +133,7 @@ void Battle::dock(BLIB* bubble, RC cell) {
     adjustPosition(bubble, cell);
 
     if (bubble->value == VALUE_FIREBALL) {
-        if (fireballSprite) fireballSprite->setVisible(false);
+        if (m_fireballFlame) m_fireballFlame->setVisible(false);
     } else {
         if (m_dockEffect) {
             m_dockEffect->setPosition(bubble->getPosition());
@@ -144,19 +144,19 @@ void Battle::dock(BLIB* bubble, RC cell) {
         effAroundBall(bubble);
     }
 
-    clearedBlibs = findClearBLIB(bubble, nullptr);
+    m_cleared = findClearBLIB(bubble, nullptr);
     // The blow-up frees some of them at once (hidden bubbles, wheels), and the loop below reads them all.
-    const HeldBlibs held = hold(clearedBlibs);
-    const size_t n = clearedBlibs.size();
-    clearBlibs(clearedBlibs);
-    stage->clearBuffByList(buffBlibs);
+    const HeldBlibs held = hold(m_cleared);
+    const size_t n = m_cleared.size();
+    clearBlibs(m_cleared);
+    stage->clearBuffByList(m_buffed);
     if (comboCount > 0)
         combo(bubble->getPosition() - Vec2(30, 50));
     else
         comboBreak();
     if (n > 0) {
-        blibBlowUp(clearedBlibs, bubble);
-        for (BLIB* b : clearedBlibs) {
+        blibBlowUp(m_cleared, bubble);
+        for (BLIB* b : m_cleared) {
             if (isColourValue(b->value) && !b->haveHideBuff()) flyScoreBall(b);
             if (b->value == VALUE_DYE) Helper::runDyeGlow(b->getCgSpr("dye3"));
         }

@@ -116,7 +116,7 @@ void Battle::playEndAnimaion() {
     m_apron->setVisible(false);
     if (blib::PhysicsBody* body = bodyOf(m_world, m_apron)) body->setEnabled(false);
     m_apron->setTag(0);
-    for (auto& bin : binBlibs) {
+    for (auto& bin : m_bins) {
         if (bin.empty()) continue;
         launchBlibs(bin, Launch::Bin);
         bin.clear();

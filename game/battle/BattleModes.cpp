@@ -71,7 +71,7 @@ void Battle::checkGameOver() {
     if (s.mode == MODE_TIMING) unschedule(kTimerKey);
     if (s.mode == MODE_DOWNING) unschedule(kDropKey);
     // Only a descending stage's own end, or shots running out, says whether the line was reached.
-    if (s.mode == MODE_DOWNING || !verdict.byGoal) lostAtLine = verdict.lostAtLine;
+    if (s.mode == MODE_DOWNING || !verdict.byGoal) m_lostAtLine = verdict.lostAtLine;
     endLevel(verdict.outcome == LevelOutcome::Won);
 }
 
@@ -185,7 +185,7 @@ void Battle::drop(float) {
     followTopNextFrame(to);
     m_field->setPositionY(to);
     resizeStage(nullptr);
-    if (touchState == 0) drawDashed(S, aimPoint);
+    if (touchState == 0) drawDashed(S, m_aimPoint);
 }
 
 void Battle::containerMoveAction(float duration, Vec2 pos) {

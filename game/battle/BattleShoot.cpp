@@ -66,10 +66,10 @@ void Battle::shoot() {
     shootAction();
 
     dropDots(true);
-    clearedBlibs.clear();
-    buffBlibs.clear();
+    m_cleared.clear();
+    m_buffed.clear();
     fallingIds.clear();
-    penetrations = 0;
+    m_penetrations = 0;
     m_launcher.setSwapping(false);
 
     shot->setLocalZOrder(2);
@@ -121,9 +121,9 @@ void Battle::armShot(BLIB* shot, bool fireball) {
     if (!fireball) return;
     if (!m_aim.bounces.empty()) shot->body->setEnabled(false);
     shot->setRotation(m_shooter->getRotation());
-    fireballSprite = Helper::addSprite(shot, "e_fireball_atk_0");
+    m_fireballFlame = Helper::addSprite(shot, "e_fireball_atk_0");
     if (!Helper::e_fireball_frames.empty())
-        fireballSprite->runAction(blib::RepeatForever::create(
+        m_fireballFlame->runAction(blib::RepeatForever::create(
             blib::Animate::create(blib::Animation::createWithSpriteFrames(Helper::e_fireball_frames, 0.1f))));
 }
 
@@ -162,16 +162,16 @@ void Battle::creTailing() {
     clearTailing();
     BLIB* shot = m_launcher.loaded();
     if (!shot) return;
-    trail = blib::ParticleSystem::create("fx_1.plist");
-    if (!trail) return;
-    trail->setPosition(Vec2(0, 0));
-    trail->setStartColor(trailColour(shot->value));
-    shot->bgLayer->addChild(trail);
+    m_trail = blib::ParticleSystem::create("fx_1.plist");
+    if (!m_trail) return;
+    m_trail->setPosition(Vec2(0, 0));
+    m_trail->setStartColor(trailColour(shot->value));
+    shot->bgLayer->addChild(m_trail);
 }
 
 void Battle::clearTailing() {
-    if (trail) trail->removeFromParent();
-    trail = nullptr;
+    if (m_trail) m_trail->removeFromParent();
+    m_trail = nullptr;
 }
 
 // The physics world's begin-contact report: the paddle, a falling bubble and a shot in flight each have
@@ -245,7 +245,7 @@ void Battle::landInBin(BLIB* x, blib::Node* sensor, int k) {
         x->clearBuff({});
         x->body->setVelocity(Vec2());
         x->body->setGravityEnable(false);
-        binBlibs[static_cast<size_t>(k)].push_back(x);
+        m_bins[static_cast<size_t>(k)].push_back(x);
         x->setVisible(false);
     }
     fallingIds.erase(id);
@@ -276,7 +276,7 @@ bool Battle::shotContact(BLIB* x, blib::Node* o, blib::PhysicsBody* xb, int to) 
     if (to == BLIB::TAG_BOARD) {
         BLIB* hit = asBlib(o);
         if (hit && hit->buff != BUFF_HIDE) {
-            if (++penetrations == 1) m_outside->playSound("s_penetrate.mp3");
+            if (++m_penetrations == 1) m_outside->playSound("s_penetrate.mp3");
             std::vector<BLIB*> burnt = findClearBLIB(x, hit);
             clearBlibs(burnt);
             blibBlowUp(burnt, nullptr);

@@ -76,7 +76,7 @@ void Battle::initStage() {
     }
     if (proto.starScores.size() >= 3 && proto.starScores[2] > 0)
         for (size_t i = 0; i < 3; ++i)
-            m_starMarks[i]->setPositionX(static_cast<float>(proto.starScores[i]) / proto.starScores[2] * barWidth);
+            m_starMarks[i]->setPositionX(static_cast<float>(proto.starScores[i]) / proto.starScores[2] * m_barWidth);
 
     if (proto.mode == MODE_DOWNING) {
         addDangerLine();

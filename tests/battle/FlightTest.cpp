@@ -242,7 +242,7 @@ TEST_F(FlightTest, AFallingBubbleScoresInTheBinItLandsIn) {
         seconds(1.5);
         EXPECT_EQ(battle->score - before, c.points);
         EXPECT_EQ(battle->fallingIds.count(b->id), 0u);
-        const auto& bin = battle->binBlibs[c.bin];
+        const auto& bin = battle->bins()[c.bin];
         EXPECT_EQ(std::count(bin.begin(), bin.end(), b), c.kept ? 1 : 0);
         if (c.kept) {
             EXPECT_FALSE(b->isVisible());

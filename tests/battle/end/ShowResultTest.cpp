@@ -21,7 +21,7 @@ protected:
     blib::PhysicsBody* topBody() const { return battle->world()->getBodyOf(battle->topNode()); }
     size_t inBins() const {
         size_t n = 0;
-        for (const auto& bin : battle->binBlibs) n += bin.size();
+        for (const auto& bin : battle->bins()) n += bin.size();
         return n;
     }
 };
