@@ -44,6 +44,20 @@ protected:
     void SetUp() override {
         if (!std::filesystem::exists(std::string(BLIB_BINARY_DIR) + "/Resources/base.plist"))
             GTEST_SKIP() << "no built resources";
+        beginCase();
+    }
+    void TearDown() override { endCase(); }
+
+    // A clean start for the next case of a table: the level, its pages and director go, and a new save in
+    // a new folder, the random stream and the stage tables are as at the start.
+    void fresh() {
+        endCase();
+        beginCase();
+    }
+
+    // What one case starts from: a fresh save in a scratch folder, audio, the seeded random stream and a
+    // map of 12 points.
+    void beginCase() {
         char pattern[] = "/tmp/blib-end-XXXXXX";
         m_data = mkdtemp(pattern);
         auto* files = blib::FileUtils::getInstance();
@@ -62,7 +76,8 @@ protected:
         s_pointProtos.assign(12, STAGE_POINT_PROTO{});
     }
 
-    void TearDown() override {
+    // The level, if one was opened, and everything beginCase made.
+    void endCase() {
         if (m_data.empty()) return;
         if (director) {
             Helper::unregEventListener(&levelsOpened, 0);
@@ -86,12 +101,6 @@ protected:
         std::filesystem::remove_all(m_data, ec);
         m_data.clear();
     }
-    // A clean start for the next case of a table.
-    void fresh() {
-        TearDown();
-        SetUp();
-    }
-
     static STAGE_PROTO proto(StageMode mode = MODE_TOPING, std::vector<uint32_t> sends = {1, 2, 3},
                              uint8_t shots = 30) {
         STAGE_PROTO p =

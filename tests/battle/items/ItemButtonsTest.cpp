@@ -56,8 +56,7 @@ TEST_F(ItemButtonsTest, ATallScreenLinesTheButtonsUpAlongTheBottomAShortOneInTwo
             EXPECT_EQ(button(i)->getLocalZOrder(), 200);
             EXPECT_TRUE(showsFrame(image(i), ("item_" + std::to_string(i + 1)).c_str()));
         }
-        TearDown();
-        SetUp();
+        fresh();
     }
 }
 
@@ -94,8 +93,7 @@ TEST_F(ItemButtonsTest, AStageThatOffersAnItemLockedShowsItLockedUntilThePlayerU
     tapItem(2);
     EXPECT_FALSE(Pages::getInstance()->isOpened(PAGE_PURCHASE_SINGLE));
 
-    TearDown();
-    SetUp();
+    fresh();
     data()->setLockStates(2, true);
     open(p);
     EXPECT_TRUE(isUsable(2));

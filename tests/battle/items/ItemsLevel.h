@@ -40,6 +40,18 @@ protected:
     void SetUp() override {
         if (!std::filesystem::exists(std::string(BLIB_BINARY_DIR) + "/Resources/props.cfg"))
             GTEST_SKIP() << "no built resources";
+        beginCase();
+    }
+    void TearDown() override { endCase(); }
+
+    // A clean start for the next case of a table: the level goes, and a new save in a new folder, the item
+    // table and the seeded random stream are as at the start.
+    void fresh() {
+        endCase();
+        beginCase();
+    }
+
+    void beginCase() {
         char pattern[] = "/tmp/blib-items-XXXXXX";
         m_data = mkdtemp(pattern);
         auto* files = blib::FileUtils::getInstance();
@@ -54,7 +66,8 @@ protected:
         blib::host::AnalyticsLog::clearRecent();
     }
 
-    void TearDown() override {
+    // The level, if one was opened, and everything beginCase made.
+    void endCase() {
         if (m_data.empty()) return;
         if (director) {
             Pages::destory_instance();
@@ -73,6 +86,7 @@ protected:
         Helper::s_buyTip.reset();
         std::error_code ec;
         std::filesystem::remove_all(m_data, ec);
+        m_data.clear();
     }
 
     // `beforeLevel` runs once the page registry exists, before the level's scene is entered.
