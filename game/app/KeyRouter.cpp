@@ -38,6 +38,8 @@ using Action = Controls::Action;
 
 namespace {
 KeyRouter* s_router = nullptr;
+// The keys reach the level of the scene on screen, and no level under another scene.
+Battle* levelOnScreen() { return Battle::in(blib::Director::getInstance()->getRunningScene()); }
 // Before every listener bound to a node, after none of the engine's own.
 constexpr int kPriority = -100;
 // Touch id of the presses made for keys (the mouse and scripts use 0).
@@ -204,7 +206,7 @@ int KeyRouter::nearestInDirection(Vec2 from, Vec2 dir, const std::vector<Vec2>& 
 // The level takes the keys when nothing covers it but its own layers (the objective view, the block while
 // it gets ready).
 bool KeyRouter::levelHasKeys(const Scope& s) const {
-    Battle* b = Battle::running();
+    Battle* b = levelOnScreen();
     if (!b || !b->isRunning()) return false;
     return !s.blocker || s.blocker == b || s.blocker->getParent() == b;
 }
@@ -244,7 +246,7 @@ void KeyRouter::onKey(KeyCode key, bool pressed, blib::EventKeyboard* event) {
     if (key == KeyCode::SHIFT) m_shift = pressed;
     if (!pressed) {
         // A held direction is let go wherever the focus went meanwhile.
-        if (Battle* b = Battle::running()) m_battle->onKey(b, key, false, m_shift);
+        if (Battle* b = levelOnScreen()) m_battle->onKey(b, key, false, m_shift);
         if (m_consumed.erase(key) && event) event->stopPropagation();
         return;
     }
@@ -259,7 +261,7 @@ void KeyRouter::onKey(KeyCode key, bool pressed, blib::EventKeyboard* event) {
 bool KeyRouter::onPress(KeyCode key) {
     const Scope s = scope();
     if (levelHasKeys(s)) {
-        Battle* b = Battle::running();
+        Battle* b = levelOnScreen();
         // The objective view and the ready layer wait for a tap.
         if (s.blocker && (Controls::is(Action::FIRE, key) || key == KeyCode::ENTER) && b->state == PREPARING) {
             tap(centreOf(s.blocker));
@@ -394,12 +396,12 @@ void KeyRouter::pointerUsed() {
 void KeyRouter::update(float dt) {
     m_time += dt;
     // Nothing to follow while neither the focus nor the level's keys are in use: a still screen costs nothing.
-    if (!m_visible && !(m_battle->isActive() && Battle::running())) {
+    if (!m_visible && !(m_battle->isActive() && levelOnScreen())) {
         if (m_ring && m_ring->isVisible()) drawRing();
         return;
     }
     const Scope s = scope();
-    if (Battle* b = Battle::running(); b && b->isRunning() && levelHasKeys(s))
+    if (Battle* b = levelOnScreen(); b && b->isRunning() && levelHasKeys(s))
         m_battle->update(b, dt, m_shift);
     else
         m_battle->releaseAll();

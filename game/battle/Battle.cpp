@@ -31,7 +31,6 @@
 using blib::Vec2;
 
 bool Battle::isRePlay = false;
-Battle* Battle::s_current = nullptr;
 unsigned Battle::s_destroyed = 0;
 
 namespace {
@@ -67,19 +66,18 @@ Battle::~Battle() {
     std::snprintf(name, sizeof name, "Battle-%u-%u.log", stage ? static_cast<unsigned>(stage->proto.id) : 0u,
                   s_destroyed++);
     m_stopwatch.flush(name);
-    if (s_current == this) s_current = nullptr;
     Helper::unregEventListener(this, 0);
     clear();
     delete stage;
 }
 
-blib::Scene* Battle::scene(Stage* stage, bool flag) {
+blib::Scene* Battle::scene(Stage* stage, bool) {
     blib::PhysicsScene* scene = blib::PhysicsScene::create();
     scene->setSceneName("battle");
     scene->getPhysicsWorld()->setGravity(Vec2(0, -1200));
     // The entry callback runs again whenever a scene above this one goes; the level opens once.
     auto opened = std::make_shared<bool>(false);
-    scene->setOnEnterCallback([stage, flag, opened] {
+    scene->setOnEnterCallback([stage, opened] {
         if (*opened) return;
         *opened = true;
         Battle* layer = Pages::getInstance()->open<Battle>(PAGE_BATTLE);
@@ -88,12 +86,19 @@ blib::Scene* Battle::scene(Stage* stage, bool flag) {
             return;
         }
         layer->stage = stage;
-        layer->flag = flag;
         layer->initStage();
         layer->initWaitBLIB();
         layer->startOpening();
     });
     return scene;
+}
+
+Battle* Battle::in(const blib::Scene* scene) {
+    if (!scene) return nullptr;
+    const auto& children = scene->getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* level = dynamic_cast<Battle*>(*it)) return level;
+    return nullptr;
 }
 
 void Battle::load() {
@@ -108,7 +113,6 @@ void Battle::load() {
 bool Battle::init() {
     if (!blib::Layer::init()) return false;
     load();
-    s_current = this;
     auto* scene = dynamic_cast<blib::PhysicsScene*>(director()->getRunningScene());
     m_world = scene ? scene->getPhysicsWorld() : nullptr;
 
@@ -129,10 +133,8 @@ bool Battle::init() {
     // A fixed step per frame: a slow frame slows the flight rather than letting a fast shot skip a bubble.
     schedule([this](float) { stepPhysics(); }, "physics");
 
-    // The stage-entry dialog stays registered under the level it started and keeps its choice; a level
-    // entered without it (the command line's --level, tests) starts with no item chosen.
-    itemSelection.assign(3, false);
-    m_outside->entryItemSelection(itemSelection);
+    // A level entered without the stage-entry dialog (the command line's --level, tests) has no item chosen.
+    m_entryItems.assign(3, false);
     // The dump's key is registered at launch by the file that writes it; naming it here links that file in.
     dumpKeyRegistered();
     return true;
@@ -335,7 +337,7 @@ void Battle::buildHud() {
     m_barFill = blib::LoadingBar::create("bar.fg", blib::TextureResType::PLIST, 0);
     m_barFill->setPosition(Vec2(barSize.width / 2, barSize.height / 2));
     m_scoreBar->addChild(m_barFill);
-    barWidth = m_barFill->getContentSize().width;
+    m_barWidth = m_barFill->getContentSize().width;
     if (blib::SkeletonAnimation* star = Helper::addSpine("e_star.json", Helper::getFightAtlas(), m_scoreBar)) {
         star->setPosition(Vec2(10, barSize.height / 2));
         star->setVisible(false);

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -9,10 +10,13 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Types.h"
 #include "game/battle/AimPath.h"
+#include "game/battle/LauncherQueue.h"
 #include "game/board/HexGrid.h"
 #include "game/ui/Stopwatch.h"
 
 namespace blib {
+class EventListenerTouchOneByOne;
+class FiniteTimeAction;
 class LayerColor;
 class LoadingBar;
 class Node;
@@ -74,24 +78,17 @@ public:
     ~Battle() override;
 
     // A new scene with a physics world that opens the level page for `stage` when it is entered; the level
-    // takes the stage over. `flag` is kept and read by nothing.
+    // takes the stage over. `flag` is read by nothing.
     static blib::Scene* scene(Stage* stage, bool flag);
     static void load();
-    // The level on screen, or none.
-    static Battle* running() { return s_current; }
-    // Plays `animation` once on `spine` and takes the skeleton off the screen when it completes.
-    static void playOnceAndRemove(blib::SkeletonAnimation* spine, const char* animation);
+    // The level playing in `scene` (a level is a layer of the physics scene it was made for), or none. The
+    // level on screen is Battle::in(Director::getRunningScene()).
+    static Battle* in(const blib::Scene* scene);
 
     bool init() override;
     void onEnter() override;
     void onExit() override;
 
-    void initStage();
-    void initWaitBLIB();
-    void enterGame();
-    void readyToStart(bool restart);
-    void showWizard();
-    void showAimView();
     // The finger hint of the first stages goes with the player's next touch, or with a shot fired by a key
     // or a button, which reaches the level without a touch.
     void dismissFingerHint();
@@ -104,8 +101,6 @@ public:
     bool onTouchBegan(blib::Vec2 location);
     void onTouchMoved(blib::Vec2 location);
     void onTouchEnded(blib::Vec2 location);
-    void shooterLoad(bool loaded);
-    void cancelTouch();
     // Computes the path from `from` towards `to`, its target cell, and redraws the dots; false for an
     // invalid aim (nothing is drawn then, and the last valid aim stays).
     bool drawDashed(blib::Vec2 from, blib::Vec2 to);
@@ -113,22 +108,15 @@ public:
     AimPath tracePath(blib::Vec2 from, blib::Vec2 to) const;
     // The last valid aim.
     const AimPath& aim() const { return m_aim; }
-    void updateDash(float dt);
 
     // Shooting.
     void shoot();
-    void shootAction();
-    bool onContact(blib::PhysicsContact& contact);
-    void creTailing();
-    void clearTailing();
-    void readyNxtRound();
     void onClickSwitch(blib::Ref* sender);
-    void switchReadyBall();
-    void blibSwapAction(BLIB* a, BLIB* b, bool scaleOut, std::function<void()> done);
-    // One frame of physics: kPhysicsSubSteps steps of 1/180 s.
-    void stepPhysics();
-    // The paddle's sideways motion, every frame, shown or not: apronSpeed units a frame between the walls.
-    void apronAction(float dt);
+    // The launcher's loaded bubble (fired by the next shot) and the next one; none once the launcher is
+    // empty or between a dock and its refill.
+    BLIB* current() const { return m_launcher.loaded(); }
+    BLIB* next() const { return m_launcher.next(); }
+    bool swapping() const { return m_launcher.swapping(); }
 
     // Bubble lifetime. A bubble lives while a node holds it (the grid node, the level layer, a wheel); a
     // burst without a picture, a special bubble landing in a bin and the level's end may free it at once
@@ -143,7 +131,6 @@ public:
     // The free cell a shot that met `touched` (a board bubble or the top edge) at layer point `p` docks
     // in: the nearest free neighbour of the bubble, or the cell under the edge; `from` when there is none.
     RC dockCell(blib::Node* touched, blib::Vec2 p, RC from) const;
-    void adjustPosition(BLIB* bubble, RC cell);
     void addBlib(BLIB* bubble, blib::Vec2 pos);
     void clearBlibs(const std::vector<BLIB*>& list);
     // The shot stops in `cell` and joins the board; what it clears, drops and turns follows.
@@ -154,35 +141,21 @@ public:
     // taller than the screen the top edge lies above the side walls and the rows under it carry no bodies.
     // A shot that rises past the ceiling docks there as if it had met the top edge.
     float ceiling() const;
-    void dockAtCeiling();
 
-    // The board rules and level flow that the shot hands over to (matching, clearing, falling, scoring,
-    // the board's movement and the level end).
-    // What the shot (the docked bubble, or the fireball with `hit` the bubble it burns) clears, in
-    // ascending id order; their ids enter fallingIds, buffBlibs and the combo count are replaced.
-    std::vector<BLIB*> findClearBLIB(BLIB* shot, BLIB* hit);
     // Bursts the listed bubbles with their points; with an origin the bursts spread outward from it.
     void blibBlowUp(const std::vector<BLIB*>& list, BLIB* origin);
-    // The ripple a docked bubble sends through the bubbles up to three steps around it.
-    void effAroundBall(BLIB* bubble);
     // The neighbours of `bubble` that may ripple and are not in `visited` (ids); each is added to both.
     std::vector<BLIB*> getAround(BLIB* bubble, std::vector<BLIB*>& all, std::set<uint32_t>& visited);
-    // The bubbles that lost their hold on the board; their ids enter fallingIds, the model is unchanged.
-    std::vector<BLIB*> findFallBLIB();
     // Marks in `visited` every bubble reachable from `bubble`; returns `bubble`.
     BLIB* findAttachPoint(BLIB* bubble, std::set<uint32_t>& visited);
     // Sets the listed bubbles (already out of the model) falling towards the bins; empties the list.
     void blibFall(std::vector<BLIB*>& list, BLIB* origin);
-    // Every frame: what fell past the screen's bottom edge without landing in a bin is counted as fallen.
-    void countFallenOffScreen();
-    // Every frame: a falling bubble at rest on a bin wall's top end is pushed off it into a bin.
-    void tipOffBalancedFallers();
     void resizeStage(std::function<void()> done);
+    // The first row that carries physics bodies; the rows above it lie under the top bar.
+    uint16_t firstBodyRow() const { return m_firstBodyRow; }
     void addScore(uint32_t points, blib::Vec2 pos);
     void combo(blib::Vec2 pos);
     void comboBreak();
-    // Sends a cleared colour bubble's score ball to the score bar, where it lights the bar's star.
-    void flyScoreBall(BLIB* bubble);
 
     // --- Stage modes, timers and board movement ---
     // Ends the level when the mode's goal is met or lost, or the shots have run out; once it has ended,
@@ -194,12 +167,8 @@ public:
     void timer(float dt);
     // The descent of descending stages, every 0.02 s from the first shot.
     void drop(float dt);
-    // Moves the grid node and both skeleton batch nodes to `pos`; the field node is the caller's.
-    void containerMoveAction(float duration, blib::Vec2 pos);
     // Shakes the level layer, once in the life of the level.
     void shakeEffect();
-    // The danger line of descending stages goes out of sight (state 0), as a continue wants it.
-    void hideDangerLine();
     // The danger line's state: 0 hidden, 1 "idle", 2 "idle2", 3 "idle3"; 0 in the other modes.
     int dangerLineState() const;
     blib::SkeletonAnimation* dangerLine() const { return m_dangerLine; }
@@ -223,10 +192,6 @@ public:
     void buySendBlib(blib::Ref* sender);
     // A tap on an item button: uses a unit, or opens the single-item purchase when the stock is empty.
     void onClickItem(int item);
-    // Every button's "res_add" marker shows exactly when that item's stock is empty.
-    void updateItemResAdd();
-    // Every button's count label ("99" above 99, hidden at 0).
-    void updateItemCounts();
     // The item buttons in item order 0 to 5 (widget buttons; none before the stage is set up).
     blib::Node* itemButton(int item) const { return item >= 0 && item < 6 ? m_itemBtns[size_t(item)] : nullptr; }
 
@@ -236,14 +201,12 @@ public:
     // Runs again after every phase of the ending (the rest of the board falling, the bonus shots, the
     // bins thrown up) until nothing is left in the air; then records the result and opens its page.
     void showResult();
-    // The bonus phase: the launcher's bubbles are shot into the air, then the bins are emptied upwards.
-    void playEndAnimaion();
     // With a sender (a page's button) back to the home map behind the cloud; with none for a replay,
     // whose caller pushes the new level.
     void leave(blib::Ref* sender);
-    // Takes the level and its pause and result pages off the registry and goes back one scene.
-    void exitGame();
     void onClickPause(blib::Ref* sender);
+    // The items chosen on the stage-entry dialog (item order), applied as the level is entered.
+    const std::vector<bool>& entryItems() const { return m_entryItems; }
 
     // Cell geometry shared by the aim and docking: the cell under a layer point (the row may be the row
     // count, the first row below the board), and a cell centre in layer space.
@@ -253,36 +216,34 @@ public:
 
     // The dump's `battle` object; the key itself is null while no level is on screen.
     cJSON* dumpJson() const;
-    static bool dumpKeyRegistered();
 
     // Nodes other rules and tests look at.
     blib::Node* fieldNode() const { return m_field; }
     blib::Node* gridNode() const { return m_grid; }
     blib::Node* topNode() const { return m_top; }
-    blib::Node* shooterNode() const { return m_shooter; }
     const std::vector<blib::RefPtr<TrackBall>>& dots() const { return m_dots; }
-    blib::Sprite* goalIcon() const { return m_goalIcon; }
     LabelNum* goalLabel() const { return m_goalLabel; }
-    // The goal label shows the mode's counter as it stands.
-    void updateGoalLabel();
     blib::LoadingBar* scoreBarFill() const { return m_barFill; }
-    blib::Node* comboNode() const { return m_comboNode; }
-    blib::Sprite* comboBanner() const { return m_comboBanner; }
     blib::Node* apronNode() const { return m_apron; }
-    const std::array<blib::Sprite*, 3>& starMarks() const { return m_starMarks; }
     blib::PhysicsWorld* world() const { return m_world; }
     // The world around the level (sound, analytics, pages, the map); the game's own unless a test set
     // another, which must outlive the level.
     LevelWorld& outside() const { return *m_outside; }
     void setOutside(LevelWorld& outside) { m_outside = &outside; }
 
+    // The last loss was the descending board reaching its line (the failure page says so).
+    bool lostAtLine() const { return m_lostAtLine; }
+    // Bubbles kept in bins 0 to 4.
+    const std::array<std::vector<BLIB*>, 5>& bins() const { return m_bins; }
+    // The flame on the last fireball shot, or none.
+    blib::Sprite* fireballFlame() const { return m_fireballFlame.get(); }
+    // Where the dots end: the aim's end, or one dot past the first wall for a short aim.
+    float dashEnd() const { return m_dashEndY; }
+
     // State of the level (other rules read and change it).
     Stage* stage = nullptr;
-    bool flag = false;
     BattleState state = PREPARING;
     int32_t touchState = 1;  // 0 the finger aims validly, 1 no aim, 2 an aim below the allowed angle
-    BLIB* current = nullptr;
-    BLIB* next = nullptr;
     uint32_t score = 0;
     uint32_t starCount = 0;
     uint8_t comboCount = 0;  // the combo count (0 to 10); `combo` is the display
@@ -290,35 +251,99 @@ public:
     uint16_t shotsFired = 0;
     float timeLeft = 0;
     uint16_t busy = 0;
-    uint16_t firstBodyRow = 0;
     bool started = false;
     bool resultShown = false;
-    bool lostAtLine = false;  // the last loss was the descending board reaching its line (the failure page says so)
     bool entered = false;  // enterGame has run: the opening no longer waits for the cloud
     std::set<int32_t> fallingIds;
-    std::vector<BLIB*> clearedBlibs, buffBlibs;
-    std::array<std::vector<BLIB*>, 5> binBlibs;
     bool longAim = false;
     bool boardItem = false;
-    bool swapping = false;
-    uint16_t penetrations = 0;
-    // The flame on the last fireball shot. Held: that fireball can leave the board by any way (burst,
-    // fall, the level's end), and a plain pointer would then dangle.
-    blib::RefPtr<blib::Sprite> fireballSprite;
-    blib::ParticleSystem* trail = nullptr;
-
-    blib::Vec2 aimPoint;
-    float dashEndY = 0;
-
-    float barWidth = 0;
     float apronSpeed = 2.5f;
-    std::vector<bool> itemSelection;
     static bool isRePlay;
 
+
 private:
-    static Battle* s_current;
+    // The level's own steps, called by its rules, its actions and its listeners.
+    // Plays `animation` once on `spine` and takes the skeleton off the screen when it completes.
+    static void playOnceAndRemove(blib::SkeletonAnimation* spine, const char* animation);
+    void initStage();
+    void initWaitBLIB();
+    void enterGame();
+    void readyToStart(bool restart);
+    void showWizard();
+    void showAimView();
+    void shooterLoad(bool loaded);
+    void cancelTouch();
+    void updateDash(float dt);
+    void shootAction();
+    bool onContact(blib::PhysicsContact& contact);
+    void creTailing();
+    void clearTailing();
+    void readyNxtRound();
+    void switchReadyBall();
+    void blibSwapAction(BLIB* a, BLIB* b, bool scaleOut, std::function<void()> done);
+    // One frame of physics: kPhysicsSubSteps steps of 1/180 s.
+    void stepPhysics();
+    // The paddle's sideways motion, every frame, shown or not: apronSpeed units a frame between the walls.
+    void apronAction(float dt);
+    void adjustPosition(BLIB* bubble, RC cell);
+    void dockAtCeiling();
+    // The board rules and level flow that the shot hands over to (matching, clearing, falling, scoring,
+    // the board's movement and the level end).
+    // What the shot (the docked bubble, or the fireball with `hit` the bubble it burns) clears, in
+    // ascending id order; their ids enter fallingIds, buffBlibs and the combo count are replaced.
+    std::vector<BLIB*> findClearBLIB(BLIB* shot, BLIB* hit);
+    // The ripple a docked bubble sends through the bubbles up to three steps around it.
+    void effAroundBall(BLIB* bubble);
+    // The bubbles that lost their hold on the board; their ids enter fallingIds, the model is unchanged.
+    std::vector<BLIB*> findFallBLIB();
+    // Every frame: what fell past the screen's bottom edge without landing in a bin is counted as fallen.
+    void countFallenOffScreen();
+    // Every frame: a falling bubble at rest on a bin wall's top end is pushed off it into a bin.
+    void tipOffBalancedFallers();
+    // Sends a cleared colour bubble's score ball to the score bar, where it lights the bar's star.
+    void flyScoreBall(BLIB* bubble);
+    // Moves the grid node and both skeleton batch nodes to `pos`; the field node is the caller's.
+    void containerMoveAction(float duration, blib::Vec2 pos);
+    // The danger line of descending stages goes out of sight (state 0), as a continue wants it.
+    void hideDangerLine();
+    // Every button's "res_add" marker shows exactly when that item's stock is empty.
+    void updateItemResAdd();
+    // Every button's count label ("99" above 99, hidden at 0).
+    void updateItemCounts();
+    // The bonus phase: the launcher's bubbles are shot into the air, then the bins are emptied upwards.
+    void playEndAnimaion();
+    // Takes the level and its pause and result pages off the registry and goes back one scene.
+    void exitGame();
+    static bool dumpKeyRegistered();
+    blib::Node* shooterNode() const { return m_shooter; }
+    blib::Sprite* goalIcon() const { return m_goalIcon; }
+    // The goal label shows the mode's counter as it stands.
+    void updateGoalLabel();
+    blib::Node* comboNode() const { return m_comboNode; }
+    blib::Sprite* comboBanner() const { return m_comboBanner; }
+    const std::array<blib::Sprite*, 3>& starMarks() const { return m_starMarks; }
+
     static unsigned s_destroyed;
 
+    // The shot's round: what it cleared, the buffed bubbles beside them, the fireball's burns so far.
+    std::vector<BLIB*> m_cleared, m_buffed;
+    uint16_t m_penetrations = 0;
+    // Bubbles kept in bins 0 to 4 until the bonus phase throws them up.
+    std::array<std::vector<BLIB*>, 5> m_bins;
+    bool m_lostAtLine = false;
+    // The flame on the last fireball shot. Held: that fireball can leave the board by any way (burst,
+    // fall, the level's end), and a plain pointer would then dangle.
+    blib::RefPtr<blib::Sprite> m_fireballFlame;
+    blib::ParticleSystem* m_trail = nullptr;  // on the loaded bubble
+    blib::Vec2 m_aimPoint;  // where the finger aims, in the layer
+    float m_dashEndY = 0;   // the dots end here
+    float m_barWidth = 0;   // the score bar's full width
+
+    // The parts of a shot.
+    std::vector<blib::FiniteTimeAction*> wallLegs(BLIB* shot, bool fireball);
+    void armShot(BLIB* shot, bool fireball);
+    blib::Vec2 lastLegDirection() const;
+    void afterShot(BLIB* shot);
     // The three kinds of contact onContact tells apart.
     bool paddleContact(blib::Node* paddle, BLIB* x);
     bool fallerContact(BLIB* x, blib::Node* o, int to);
@@ -335,26 +360,38 @@ private:
     void addPrompt();
     void addBoardNodes();
     void addComboDisplay();
+    void placeBoard();
+    void addGoalDisplay();
     void placeLauncherBlib(BLIB* bubble, blib::Vec2 pos);
     void layoutDots();
     TrackBall* takeDot();
     void dropDots(bool toPool);
     void reorderBlibContainers(int z);
     void startOpening();
+    // The parts of the objective view.
+    blib::LayerColor* objectiveDimmer();
+    void addObjectiveNumbers(blib::Node* view);
+    void addObjectivePanel(blib::Node* view);
+    void objectiveDismissed(blib::EventListenerTouchOneByOne* listener);
     void removeBlock();
     // The bubbles that lost their support fall (not while the level is being prepared).
     void dropUnsupported();
     void wakeButterfly(uint16_t row, uint8_t col);
+    std::vector<blib::FiniteTimeAction*> burstSteps(const blib::RefPtr<BLIB>& keep, std::optional<blib::Vec2> origin);
     // A saved rescue target's picture flies from its cell to the goal icon.
     void flyRescue(BLIB* bubble);
     void rescueArrival(blib::Node* picture);
     void updateBodyWindow(uint16_t before, uint16_t after);
+    // The end of a change of the board: the bodies follow the first body row, then the level may end.
+    void settleBoard(uint16_t before, std::function<void()> done);
+    uint16_t m_firstBodyRow = 0;
     blib::Vec2 toWorld(blib::Vec2 p) const;
     blib::Vec2 fromWorld(blib::Vec2 p) const;
 
     class Board;  // the aim's view of the board, through the field node and the stage
 
     AimPath m_aim;
+    LauncherQueue m_launcher;
     RC m_target;  // where the shot in flight is headed: the aim's target, replaced as it meets the board
     LevelWorld* m_outside;
     blib::PhysicsWorld* m_world = nullptr;
@@ -399,6 +436,14 @@ private:
     void addDangerLine();
     void setDangerLineState(int s);
     void showTimeTip(unsigned seconds);
+    // A bubble of a wheel's ring on its way to cell `to`.
+    struct WheelMove {
+        blib::RefPtr<BLIB> bubble;
+        RC to;
+    };
+    std::vector<RC> wheelRing(const BLIB& wheel) const;
+    std::vector<WheelMove> turnRing(BLIB* wheel, const std::vector<RC>& ring, bool clockwise);
+    void handBackFromWheel(BLIB* wheel, const std::vector<WheelMove>& moves);
     void followTopNextFrame(float fieldY);
     bool m_shaken = false;
 
@@ -408,6 +453,8 @@ private:
     void addCapParts();
     void addContinueBlibs();
     bool isItemLocked(int item) const;
+    void closeCoverCaps();
+    class Items;  // what the items do to the level, for the item rules
     std::array<blib::Node*, 6> m_itemBtns{};
     // The first and fifth bin caps, which the "Cover" item closes.
     std::array<blib::Node*, 2> m_coverCaps{};
@@ -418,7 +465,10 @@ private:
     void launchBlibs(const std::vector<BLIB*>& list, Launch kind);
     void launchOne(BLIB* bubble, blib::Vec2 from, size_t i, size_t n, Launch kind);
     void recordResult();
+    // A won level's remaining board falls before the bonus phase.
+    void dropRestOfBoard();
     // Event 1: the pause and result pages are handed this level as they open.
     void handPage(int tag);
-    bool m_leaving = false;  // the level is being left, to the home map or for a replay
+    bool m_leaving = false;
+    std::vector<bool> m_entryItems;  // the level is being left, to the home map or for a replay
 };

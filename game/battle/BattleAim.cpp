@@ -49,8 +49,8 @@ Vec2 Battle::cellCentre(uint16_t row, uint16_t col) const {
 
 bool Battle::onTouchBegan(Vec2 location) {
     if (state >= WON || busy != 0) return false;
-    aimPoint = location;
-    if (!drawDashed(S, aimPoint)) return false;
+    m_aimPoint = location;
+    if (!drawDashed(S, m_aimPoint)) return false;
     touchState = 0;
     shooterLoad(false);
     return true;
@@ -58,11 +58,11 @@ bool Battle::onTouchBegan(Vec2 location) {
 
 void Battle::onTouchMoved(Vec2 location) {
     if (touchState == 1 || busy != 0) return;
-    aimPoint = location;
+    m_aimPoint = location;
     const int32_t before = touchState;
-    if (!drawDashed(S, aimPoint)) {
+    if (!drawDashed(S, m_aimPoint)) {
         touchState = 2;
-        swapping = false;
+        m_launcher.setSwapping(false);
         if (before == 0) shooterLoad(true);
     } else {
         touchState = 0;
@@ -155,7 +155,7 @@ bool Battle::drawDashed(Vec2 from, Vec2 to) {
         return false;
     }
     const float angle = getDegree(to, from);
-    if (current) current->setRotation(angle);
+    if (BLIB* loaded = m_launcher.loaded()) loaded->setRotation(angle);
     m_shooter->setRotation(angle);
     m_aim = std::move(path);
     m_target = m_aim.target;
@@ -166,7 +166,7 @@ bool Battle::drawDashed(Vec2 from, Vec2 to) {
 }
 
 TrackBall* Battle::takeDot() {
-    const char* frame = dotFrame(current);
+    const char* frame = dotFrame(m_launcher.loaded());
     TrackBall* dot;
     if (!m_dotPool.empty()) {
         dot = m_dotPool.front().get();
@@ -222,14 +222,14 @@ void Battle::layoutDots() {
     }
     m_dots = std::move(kept);
 
-    dashEndY = m_aim.end.y;
+    m_dashEndY = m_aim.end.y;
     if (!longAim && !m_aim.bounces.empty()) {
         const Vec2 b = m_aim.bounces.front();
-        dashEndY = b.y + kDotSpacing * (b - S).normalized().y;
+        m_dashEndY = b.y + kDotSpacing * (b - S).normalized().y;
     }
-    while (q.y < dashEndY) {
+    while (q.y < m_dashEndY) {
         q += s;
-        if (q.y > dashEndY) break;
+        if (q.y > m_dashEndY) break;
         TrackBall* dot = takeDot();
         if (q.x < kWallMargin || q.x > m) mirror(q);
         dot->velocity = v;
@@ -253,7 +253,7 @@ void Battle::updateDash(float) {
         Vec2 p = dot->getPosition();
         if (p.x <= kWallMargin || p.x >= W - kWallMargin) dot->velocity.x = -dot->velocity.x;
         p += dot->velocity;
-        if (p.y >= dashEndY) {
+        if (p.y >= m_dashEndY) {
             Helper::callbackRemoveBLIB(dot.get());
             continue;
         }

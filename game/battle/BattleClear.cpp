@@ -1,5 +1,6 @@
 // Clearing after a shot: what clears (the board rules decide), the bursts with their points, the rescue
 // flights, and the ripple a docked bubble sends through its neighbours.
+#include <optional>
 
 #include "engine/core/Actions.h"
 #include "engine/fx/Animate.h"
@@ -31,16 +32,16 @@ constexpr int kRescueZ = 110;
 
 std::vector<BLIB*> Battle::findClearBLIB(BLIB* shot, BLIB* hit) {
     ClearLevel level;
-    level.firstBodyRow = firstBodyRow;
+    level.firstBodyRow = m_firstBodyRow;
     level.combo = comboCount;
-    level.penetrations = penetrations;
-    level.next = next;
+    level.penetrations = m_penetrations;
+    level.next = m_launcher.next();
     level.fallingIds = &fallingIds;
     ClearResult result = ClearRules::findClear(*stage, level, shot, hit);
     if (!result.searched) return {};
 
     for (BLIB* b : result.cleared) fallingIds.insert(b->id);
-    buffBlibs = result.buffBlibs;
+    m_buffed = result.buffBlibs;
     comboCount = result.combo;
     for (const char* sound : result.sounds) m_outside->playSound(Audio::comboSound(sound, comboCount).c_str());
 
@@ -92,7 +93,7 @@ void Battle::rescueArrival(blib::Node* picture) {
 void Battle::blibBlowUp(const std::vector<BLIB*>& list, BLIB* origin) {
     if (list.empty()) return;
     const HeldBlibs held = hold(list);
-    const Vec2 o = origin ? origin->getPosition() : Vec2();
+    const std::optional<Vec2> from = origin ? std::optional<Vec2>(origin->getPosition()) : std::nullopt;
     for (BLIB* b : list) {
         b->stopAllActions();
         const uint16_t id = b->id;
@@ -124,43 +125,51 @@ void Battle::blibBlowUp(const std::vector<BLIB*>& list, BLIB* origin) {
             continue;
         }
 
-        std::vector<blib::FiniteTimeAction*> steps;
-        if (origin)
-            if (const float t = BurstRules::delay(b->getPosition().distance(o)); t > 0)
-                steps.push_back(blib::DelayTime::create(t));
-        blib::Sprite* blowup = b->getBgSpr("blowup");
-        if (blowup) {
-            steps.push_back(blib::CallFunc::create([keep, blowup] {
-                auto* animation = dynamic_cast<blib::Animation*>(blowup->getUserObject());
-                blowup->setVisible(true);
-                BLIB* self = keep.get();
-                self->setLocalZOrder(self->getLocalZOrder() + 1);
-                if (!animation) {
-                    Helper::fireEvent(BLIB::kEventBlowUpDone, self);
-                    return;
-                }
-                blowup->runAction(blib::Sequence::create({blib::Animate::create(animation),
-                                                          blib::CallFunc::create([keep, blowup] {
-                                                              blowup->setUserObject(nullptr);
-                                                              Helper::fireEvent(BLIB::kEventBlowUpDone, keep.get());
-                                                          })}));
-            }));
-        }
-        steps.push_back(blib::ScaleTo::create(0.03f, 1.1f));
-        steps.push_back(blib::Spawn::create({blib::ScaleTo::create(0.05f, 0.02f), blib::FadeOut::create(0.05f)}));
-        const bool hasBlowup = blowup != nullptr;
-        steps.push_back(blib::CallFunc::create([this, keep, id, hasBlowup] {
-            wakeButterfly(keep->row, keep->col);
-            fallingIds.erase(id);
-            // Flash, row bomb and fireball have no burst picture to end them: they go here.
-            if (!hasBlowup) {
-                if (fireballSprite && fireballSprite->getParent() == keep.get()) fireballSprite = nullptr;
-                keep->destory();
-            }
-            checkGameOver();
-        }));
-        b->colorLayer->runAction(blib::Sequence::create(steps));
+        b->colorLayer->runAction(blib::Sequence::create(burstSteps(keep, from)));
     }
+}
+
+// A burst with its picture: after a delay that grows with the distance from the origin (if any), the
+// picture plays, the bubble swells and shrinks away, and its end wakes a butterfly and may end the level.
+std::vector<blib::FiniteTimeAction*> Battle::burstSteps(const blib::RefPtr<BLIB>& keep, std::optional<Vec2> origin) {
+    BLIB* b = keep.get();
+    const uint16_t id = b->id;
+    std::vector<blib::FiniteTimeAction*> steps;
+    if (origin)
+        if (const float t = BurstRules::delay(b->getPosition().distance(*origin)); t > 0)
+            steps.push_back(blib::DelayTime::create(t));
+    blib::Sprite* blowup = b->getBgSpr("blowup");
+    if (blowup) {
+        steps.push_back(blib::CallFunc::create([keep, blowup] {
+            auto* animation = dynamic_cast<blib::Animation*>(blowup->getUserObject());
+            blowup->setVisible(true);
+            BLIB* self = keep.get();
+            self->setLocalZOrder(self->getLocalZOrder() + 1);
+            if (!animation) {
+                Helper::fireEvent(BLIB::kEventBlowUpDone, self);
+                return;
+            }
+            blowup->runAction(blib::Sequence::create({blib::Animate::create(animation),
+                                                      blib::CallFunc::create([keep, blowup] {
+                                                          blowup->setUserObject(nullptr);
+                                                          Helper::fireEvent(BLIB::kEventBlowUpDone, keep.get());
+                                                      })}));
+        }));
+    }
+    steps.push_back(blib::ScaleTo::create(0.03f, 1.1f));
+    steps.push_back(blib::Spawn::create({blib::ScaleTo::create(0.05f, 0.02f), blib::FadeOut::create(0.05f)}));
+    const bool hasBlowup = blowup != nullptr;
+    steps.push_back(blib::CallFunc::create([this, keep, id, hasBlowup] {
+        wakeButterfly(keep->row, keep->col);
+        fallingIds.erase(id);
+        // Flash, row bomb and fireball have no burst picture to end them: they go here.
+        if (!hasBlowup) {
+            if (m_fireballFlame && m_fireballFlame->getParent() == keep.get()) m_fireballFlame = nullptr;
+            keep->destory();
+        }
+        checkGameOver();
+    }));
+    return steps;
 }
 
 std::vector<BLIB*> Battle::getAround(BLIB* bubble, std::vector<BLIB*>& all, std::set<uint32_t>& visited) {
@@ -170,7 +179,7 @@ std::vector<BLIB*> Battle::getAround(BLIB* bubble, std::vector<BLIB*>& all, std:
         const Vec2 world = parent ? parent->convertToWorldSpace(n.getPosition()) : n.getPosition();
         return fromWorld(world).y <= H;
     };
-    return RippleRules::getAround(*stage, firstBodyRow, *bubble, onScreen, all, visited);
+    return RippleRules::getAround(*stage, m_firstBodyRow, *bubble, onScreen, all, visited);
 }
 
 void Battle::effAroundBall(BLIB* d) {

@@ -12,6 +12,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/widgets/LoadingBar.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BoardScroll.h"
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
@@ -21,9 +22,6 @@
 using blib::Vec2;
 
 namespace {
-constexpr float kVisibleDepth = kCellPitch + 8 * kRowPitch;  // nine rows
-constexpr float kScrollTimePerCell = 0.1f;    // seconds per bubble diameter
-
 struct Candidate {
     int dr, dc;
 };
@@ -75,7 +73,7 @@ RC Battle::dockCell(blib::Node* touched, Vec2 p, RC from) const {
         const int row = r + order[i].dr, col = c + order[i].dc;
         if (row < 0) continue;
         const auto urow = static_cast<uint16_t>(row);
-        if (!isValidDockPos(urow, static_cast<int16_t>(col), firstBodyRow,
+        if (!isValidDockPos(urow, static_cast<int16_t>(col), m_firstBodyRow,
                             static_cast<int8_t>(getMaxCol(urow, type)), rows + 1u))
             continue;
         if (row < rows && stage->grid[urow][static_cast<size_t>(col)]) continue;
@@ -126,7 +124,7 @@ void Battle::dock(BLIB* bubble, RC cell) {
     clearTailing();
     if (busy > 0) --busy;
     state = AIMING;
-    if (current == bubble) current = nullptr;
+    m_launcher.fired(bubble);
     if (body) {
         body->setVelocity(Vec2());
         body->setTag(BLIB::TAG_BOARD);
@@ -137,7 +135,7 @@ void Battle::dock(BLIB* bubble, RC cell) {
     adjustPosition(bubble, cell);
 
     if (bubble->value == VALUE_FIREBALL) {
-        if (fireballSprite) fireballSprite->setVisible(false);
+        if (m_fireballFlame) m_fireballFlame->setVisible(false);
     } else {
         if (m_dockEffect) {
             m_dockEffect->setPosition(bubble->getPosition());
@@ -148,19 +146,19 @@ void Battle::dock(BLIB* bubble, RC cell) {
         effAroundBall(bubble);
     }
 
-    clearedBlibs = findClearBLIB(bubble, nullptr);
+    m_cleared = findClearBLIB(bubble, nullptr);
     // The blow-up frees some of them at once (hidden bubbles, wheels), and the loop below reads them all.
-    const HeldBlibs held = hold(clearedBlibs);
-    const size_t n = clearedBlibs.size();
-    clearBlibs(clearedBlibs);
-    stage->clearBuffByList(buffBlibs);
+    const HeldBlibs held = hold(m_cleared);
+    const size_t n = m_cleared.size();
+    clearBlibs(m_cleared);
+    stage->clearBuffByList(m_buffed);
     if (comboCount > 0)
         combo(bubble->getPosition() - Vec2(30, 50));
     else
         comboBreak();
     if (n > 0) {
-        blibBlowUp(clearedBlibs, bubble);
-        for (BLIB* b : clearedBlibs) {
+        blibBlowUp(m_cleared, bubble);
+        for (BLIB* b : m_cleared) {
             if (isColourValue(b->value) && !b->haveHideBuff()) flyScoreBall(b);
             if (b->value == VALUE_DYE) Helper::runDyeGlow(b->getCgSpr("dye3"));
         }
@@ -178,68 +176,41 @@ void Battle::dock(BLIB* bubble, RC cell) {
 }
 
 // The board after a change: drops what lost its hold, trims the empty bottom rows, scrolls a tall board
-// so that its bottom stays in view, and gives physics bodies to the rows from firstBodyRow on.
+// so that its bottom stays in view, and gives physics bodies to the rows from the first body row on.
 void Battle::resizeStage(std::function<void()> done) {
     dropUnsupported();
     stage->clearOverRows();
     const uint16_t n = rowCount();
-    const float h = n == 0 ? kCellPitch : (n - 1) * kRowPitch + kCellPitch;
-    m_field->setContentSize(blib::Size(m_field->getContentSize().width, h));
+    m_field->setContentSize(blib::Size(m_field->getContentSize().width, boardHeight(n)));
     const float y0 = m_field->getPositionY();
-    const uint16_t before = firstBodyRow;
-    // The top edge follows the board to y + 1 (never above the layer's top). Reading it from the top node
-    // would be wrong after a lost descent, where it stayed where the board had sunk.
-    auto firstRowAt = [n](float y) {
-        const float top = std::min(y + 1, H);
-        const float v = (y - top - kCellPitch) / kRowPitch + 2;
-        const int first = v > 0 ? static_cast<int>(v) : 0;
-        return static_cast<uint16_t>(std::min<int>(first, std::max<int>(n - 1, 0)));
-    };
-
-    // The descending board is moved by its descent, not by this scroll.
-    if (stage->proto.mode == MODE_DOWNING && state != PREPARING && y0 > kDangerLine) {
-        firstBodyRow = firstRowAt(y0);
-        updateBodyWindow(before, firstBodyRow);
-        checkGameOver();
-        if (done) done();
-        return;
-    }
-
-    float y = y0;
-    bool scroll = false;
-    if (n >= 10) {
-        y = H + h - kVisibleDepth;
-        scroll = y0 != y;
-    } else if (y0 > H && y0 - H + kVisibleDepth > h) {
-        y = H + h - std::min(h, kVisibleDepth);
-        scroll = true;
-    } else if (y0 < H) {
-        y = H;
-        scroll = true;
-    }
-    firstBodyRow = firstRowAt(y);
-
-    if (!scroll) {
-        if (done) {
-            updateBodyWindow(before, firstBodyRow);
-            checkGameOver();
-            done();
-        }
+    const uint16_t before = m_firstBodyRow;
+    const bool descending = stage->proto.mode == MODE_DOWNING && state != PREPARING && y0 > kDangerLine;
+    const BoardScroll scroll = scrollBoard(n, y0, H, descending);
+    m_firstBodyRow = scroll.firstBodyRow;
+    if (!scroll.moves) {
+        // A descending board ends its change at once; any other waits for a caller that asks.
+        if (done || descending) settleBoard(before, std::move(done));
         return;
     }
     // A higher first body row can leave more bubbles without support.
     dropUnsupported();
     ++busy;
-    const float d = std::fabs(y0 - y) * kScrollTimePerCell / kCellPitch;
-    containerMoveAction(d, Vec2(0, y));
-    followTopNextFrame(y);
-    m_field->runAction(blib::Sequence::create({blib::MoveTo::create(d, Vec2(m_field->getPositionX(), y)),
-                                               blib::CallFunc::create([this, before, done] {
-                                                   updateBodyWindow(before, firstBodyRow);
-                                                   checkGameOver();
-                                                   if (busy > 0) --busy;
-                                                   if (done) done();
-                                               })}));
+    containerMoveAction(scroll.duration, Vec2(0, scroll.y));
+    followTopNextFrame(scroll.y);
+    m_field->runAction(blib::Sequence::create(
+        {blib::MoveTo::create(scroll.duration, Vec2(m_field->getPositionX(), scroll.y)),
+         blib::CallFunc::create([this, before, done] {
+             updateBodyWindow(before, m_firstBodyRow);
+             checkGameOver();
+             if (busy > 0) --busy;
+             if (done) done();
+         })}));
+}
+
+void Battle::settleBoard(uint16_t before, std::function<void()> done) {
+    updateBodyWindow(before, m_firstBodyRow);
+    checkGameOver();
+    if (done) done();
 }
 
 void Battle::dropUnsupported() {
@@ -250,19 +221,18 @@ void Battle::dropUnsupported() {
     blibFall(loose, nullptr);
 }
 
-// Only the rows from firstBodyRow on carry physics bodies; `before` and `after` are its old and new value.
+// Only the rows from the first body row on carry physics bodies; `before` and `after` are its old and new
+// value.
 void Battle::updateBodyWindow(uint16_t before, uint16_t after) {
-    const uint16_t rows = rowCount();
-    auto each = [&](uint16_t from, uint16_t to, bool add) {
-        for (uint16_t r = from; r <= to && r < rows; ++r)
-            for (BLIB* b : stage->grid[r]) {
-                if (b && !add) b->remPhysicsBody();
-                if (b && add && b->body) {
-                    b->body->setDynamic(false);
-                    b->addPhysicsBody();
-                }
+    const BodyRows change = bodyRowsChanging(before, after);
+    for (uint16_t r = change.from; r <= change.to && r < rowCount(); ++r)
+        for (BLIB* b : stage->grid[r]) {
+            if (!b) continue;
+            if (!change.add) {
+                b->remPhysicsBody();
+            } else if (b->body) {
+                b->body->setDynamic(false);
+                b->addPhysicsBody();
             }
-    };
-    if (before < after) each(before, static_cast<uint16_t>(after - 1), false);
-    if (before > after) each(after, before, true);
+        }
 }

@@ -1,6 +1,7 @@
 // The level's state for scripts, tests and tools (the dump's `battle` key).
 #include <cjson/cJSON.h>
 
+#include "engine/core/Director.h"
 #include "game/app/Dump.h"
 #include "game/battle/Battle.h"
 #include "game/board/BLIB.h"
@@ -21,7 +22,7 @@ const char* stateName(BattleState s) {
 // The key is there from launch, null until a level is on screen.
 const bool kDumpKeyRegistered = [] {
     Dump::setProvider("battle", []() -> cJSON* {
-        const Battle* battle = Battle::running();
+        const Battle* battle = Battle::in(blib::Director::getInstance()->getRunningScene());
         return battle ? battle->dumpJson() : nullptr;
     });
     return true;
@@ -50,14 +51,16 @@ cJSON* Battle::dumpJson() const {
     cJSON_AddNumberToObject(o, "time_left", timeLeft);
     cJSON_AddNumberToObject(o, "busy", busy);
     cJSON_AddNumberToObject(o, "falling", static_cast<double>(fallingIds.size()));
-    cJSON_AddNumberToObject(o, "first_body_row", firstBodyRow);
+    cJSON_AddNumberToObject(o, "first_body_row", m_firstBodyRow);
     cJSON_AddNumberToObject(o, "top_count", stage ? stage->topCount : 0);
     cJSON_AddNumberToObject(o, "rescue_left", stage ? stage->rescueLeft : 0);
     cJSON_AddNumberToObject(o, "rescued", stage ? stage->rescued : 0);
     cJSON_AddNumberToObject(o, "touch_state", touchState);
-    cJSON_AddBoolToObject(o, "swapping", swapping);
+    cJSON_AddBoolToObject(o, "swapping", m_launcher.swapping());
     cJSON_AddBoolToObject(o, "entered", entered);
     cJSON_AddNumberToObject(o, "dots", static_cast<double>(dots().size()));
+    const BLIB* current = m_launcher.loaded();
+    const BLIB* next = m_launcher.next();
     cJSON_AddNumberToObject(o, "current", current ? current->value : 0);
     cJSON_AddNumberToObject(o, "next", next ? next->value : 0);
     cJSON_AddNumberToObject(o, "current_id", current ? current->id : -1);

@@ -11,12 +11,11 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Random.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LevelEnd.h"
 #include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
-#include "game/board/StagePointProto.h"
-#include "game/progress/LifeTimer.h"
 #include "game/progress/UserData.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
@@ -30,12 +29,6 @@ constexpr float kLaunchInterval = 0.1f;  // seconds between two bonus bubbles
 constexpr float kBinBurstDelay = 0.9f;   // a bubble thrown up from a bin bursts this long after
 constexpr uint32_t kBonusMask = 2 | 4;   // bins and walls (2), the top edge (4); never the board
 
-// Only a first win of the stage at the frontier moves it on: one behind it was passed before (a win
-// without a star keeps no stars to say so), and one beyond it is reachable only from the command line.
-bool atFrontier(unsigned stageId, unsigned frontier) {
-    return frontier < s_pointProtos.size() && s_pointProtos[frontier].stageId == stageId;
-}
-
 blib::PhysicsBody* bodyOf(blib::PhysicsWorld* world, const blib::Node* node) {
     return world && node ? world->getBodyOf(node) : nullptr;
 }
@@ -46,56 +39,48 @@ bool Battle::canShowResult() const {
 }
 
 void Battle::showResult() {
-    if (resultShown || !stage) return;
-    if (state == WON) {
-        if (!stage->blibs.empty()) {
-            // Ascending ids, so that the same board falls the same way every run.
-            std::vector<BLIB*> rest;
-            for (const auto& [id, b] : stage->blibs) rest.push_back(b);
-            std::sort(rest.begin(), rest.end(), [](const BLIB* a, const BLIB* b) { return a->id < b->id; });
-            for (const BLIB* b : rest) fallingIds.insert(b->id);
-            clearBlibs(rest);
-            if (blib::PhysicsBody* top = bodyOf(m_world, m_top)) top->setEnabled(false);
-            blibFall(rest, nullptr);
-            return;
-        }
+    if (!stage) return;
+    switch (nextEndStep({resultShown, state == WON, !stage->blibs.empty(), !fallingIds.empty()})) {
+    case EndStep::Nothing:
+    case EndStep::Wait:
+        return;
+    case EndStep::DropBoard:
+        dropRestOfBoard();
+        return;
+    case EndStep::Bonus:
         if (blib::PhysicsBody* top = bodyOf(m_world, m_top)) top->setEnabled(true);
         started = false;
         playEndAnimaion();
+        if (fallingIds.empty()) recordResult();
+        return;
+    case EndStep::Record:
+        recordResult();
+        return;
     }
-    if (!fallingIds.empty()) return;
-    recordResult();
+}
+
+void Battle::dropRestOfBoard() {
+    // Ascending ids, so that the same board falls the same way every run.
+    std::vector<BLIB*> rest;
+    for (const auto& [id, b] : stage->blibs) rest.push_back(b);
+    std::sort(rest.begin(), rest.end(), [](const BLIB* a, const BLIB* b) { return a->id < b->id; });
+    for (const BLIB* b : rest) fallingIds.insert(b->id);
+    clearBlibs(rest);
+    // The top edge is switched off so that the top row falls as freely as the rest.
+    if (blib::PhysicsBody* top = bodyOf(m_world, m_top)) top->setEnabled(false);
+    blibFall(rest, nullptr);
 }
 
 void Battle::recordResult() {
     m_outside->pauseMusic();
-    UserData* data = UserData::getInstance();
     const unsigned id = stage->proto.id;
-    PAGE_TAG page = PAGE_FAILURE;
-    if (data) {
-        const unsigned best = data->getStageScore(id);
-        if (best < score) {
-            data->setStageScore(id, score);
-            data->setMaxScore(data->getMaxScore() + score - best);
-            m_outside->uploadScore(static_cast<int>(data->getMaxScore()));
-        }
-    }
-    m_outside->missionEnded(id, state != LOST);
-    if (state != LOST) {
-        page = PAGE_WIN;
-        if (data) {
-            const unsigned stored = data->getStageStars(id);
-            const unsigned frontier = data->getCurStageIdx();
-            if (stored == 0 && atFrontier(id, frontier))
-                data->setCurStageIdx(
-                    std::min<unsigned>(frontier + 1, static_cast<unsigned>(s_pointProtos.size() - 1)));
-            if (stored < starCount) {
-                if (starCount == 3 && data->getLifeTimer() == 0 && !isLifeMax())
-                    m_outside->markLifeReturned();
-                data->setStageStars(id, starCount);
-            }
-        }
-    }
+    const bool won = state != LOST;
+    const ResultRecord record = ::recordResult(m_outside->stageRecord(id), {won, score, starCount});
+    m_outside->saveResult(id, record);
+    if (record.newBest) m_outside->uploadScore(static_cast<int>(record.totalScore));
+    m_outside->missionEnded(id, won);
+    if (record.returnsLife) m_outside->markLifeReturned();
+    const PAGE_TAG page = won ? PAGE_WIN : PAGE_FAILURE;
     blib::Node* later = Helper::addNode(this);
     later->runAction(blib::Sequence::create({blib::DelayTime::create(1.0f), blib::CallFunc::create([outside = m_outside, page] {
                                                  outside->openResult(page == PAGE_WIN);
@@ -111,7 +96,7 @@ void Battle::playEndAnimaion() {
     // Both launcher bubbles are among them: from here on the launcher is empty, and the loaded bubble's
     // trail goes with it (a bubble that ends in a bin may be freed there).
     clearTailing();
-    current = next = nullptr;
+    m_launcher.empty();
     for (BLIB* b : left) {
         b->stopAllActions();
         b->setRotation(0);
@@ -131,7 +116,7 @@ void Battle::playEndAnimaion() {
     m_apron->setVisible(false);
     if (blib::PhysicsBody* body = bodyOf(m_world, m_apron)) body->setEnabled(false);
     m_apron->setTag(0);
-    for (auto& bin : binBlibs) {
+    for (auto& bin : m_bins) {
         if (bin.empty()) continue;
         launchBlibs(bin, Launch::Bin);
         bin.clear();

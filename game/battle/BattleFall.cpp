@@ -20,13 +20,13 @@ constexpr uint32_t kFallingMask = 2;  // bins, walls and the paddle; never the b
 }  // namespace
 
 std::vector<BLIB*> Battle::findFallBLIB() {
-    std::vector<BLIB*> out = FallRules::findFall(*stage, firstBodyRow);
+    std::vector<BLIB*> out = FallRules::findFall(*stage, m_firstBodyRow);
     for (BLIB* b : out) fallingIds.insert(b->id);
     return out;
 }
 
 BLIB* Battle::findAttachPoint(BLIB* bubble, std::set<uint32_t>& visited) {
-    FallRules::findAttachPoint(*stage, firstBodyRow, bubble, visited);
+    FallRules::findAttachPoint(*stage, m_firstBodyRow, bubble, visited);
     return bubble;
 }
 
@@ -49,7 +49,7 @@ void Battle::blibFall(std::vector<BLIB*>& list, BLIB* origin) {
         b->stopAllActions();
         std::optional<Vec2> away;
         if (origin) away = b->getPosition() - origin->getPosition();
-        const Vec2 v = FallRules::fallDirection(b->row, firstBodyRow, away);
+        const Vec2 v = FallRules::fallDirection(b->row, m_firstBodyRow, away);
 
         // The body changes on the next frame, outside the physics world's reports.
         Helper::callNextFrame(b, [keep, v] {

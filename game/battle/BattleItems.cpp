@@ -12,6 +12,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/widgets/Button.h"
 #include "game/battle/Battle.h"
+#include "game/battle/ItemBar.h"
 #include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/Stage.h"
@@ -24,23 +25,11 @@
 using blib::Vec2;
 
 namespace {
-constexpr int kItemCount = 6;
-constexpr int kFirstLauncherItem = 3;  // "Ultra", "Bomb" and "Through" change the loaded bubble
 constexpr float kApronWidths[3] = {74, 120, 169};
 constexpr float kApronHeight = 23;
 const blib::PhysicsMaterial kApronMaterial(0.1f, 1.0f, 0.0f);
 
-bool isLauncherItem(int item) { return item >= kFirstLauncherItem && item < kItemCount; }
-uint8_t launcherValue(int item) { return static_cast<uint8_t>(VALUE_ULTRA + item - kFirstLauncherItem); }
-
-unsigned itemCount(int item) {
-    const UserData* data = UserData::getInstance();
-    return data ? data->getItemCnt(static_cast<UserData::ItemType>(item)) : 0;
-}
-
-void setItemCount(int item, unsigned count) {
-    if (UserData* data = UserData::getInstance()) data->setItemCnt(static_cast<UserData::ItemType>(item), count);
-}
+unsigned itemCount(int item) { return ItemStock::save().count(item); }
 
 blib::Button* asButton(blib::Node* node) { return static_cast<blib::Button*>(node); }
 
@@ -103,14 +92,11 @@ void Battle::addItemButtons() {
     addCapParts();
 }
 
-// As on the stage-entry dialog: a stage may offer a pre-level item only to players who unlocked it.
 bool Battle::isItemLocked(int item) const {
-    if (item < 0 || item >= kFirstLauncherItem || !stage) return false;
+    if (!stage) return false;
     const UserData* data = UserData::getInstance();
-    if (data && data->getLockStates(static_cast<unsigned>(item))) return false;
-    const auto& flags = stage->proto.itemFlags;
-    const auto found = flags.find(static_cast<uint32_t>(item + 1));
-    return found != flags.end() && found->second == 0;
+    const bool unlocked = data && item >= 0 && data->getLockStates(static_cast<unsigned>(item));
+    return ::isItemLocked(item, unlocked, stage->proto.itemFlags);
 }
 
 // The paddle's pictures: the plank (tag 1) carrying its three segments (tags 0 to 2) and the upgrade
@@ -218,68 +204,60 @@ void Battle::setGrayItemBtn(int k) {
     }
 }
 
+// What the items do to this level.
+class Battle::Items final : public ItemEffects {
+public:
+    explicit Items(Battle& level) : m_level(level) {}
+    void lengthenAim() override { m_level.longAim = true; }
+    void raisePaddle() override {
+        m_level.boardItem = true;
+        m_level.showBlock(1, false);
+    }
+    void closeOuterBins() override { m_level.closeCoverCaps(); }
+    int loadedValue() const override {
+        const BLIB* loaded = m_level.m_launcher.loaded();
+        return loaded ? loaded->value : -1;
+    }
+    void setLoadedValue(uint8_t value) override { m_level.m_launcher.loaded()->setValue(value); }
+
+private:
+    Battle& m_level;
+};
+
 void Battle::onClickItem(int item) {
     m_outside->playSound("s_click.mp3");
-    if (item < 0 || item >= kItemCount) return;
-    if (isLauncherItem(item)) {
-        // Between a dock and the refill there is no bubble to change, and the item would be spent for nothing.
-        if (!current || current->value == launcherValue(item)) return;
-    }
-    if (itemCount(item) > 0) {
+    switch (tapItem(item, ItemStock::save(), Items(*this))) {
+    case ItemTap::Ignored: return;
+    case ItemTap::Use:
         if (isLauncherItem(item)) setGrayItemBtn(item);
         useItem(item, false);
         updateItemResAdd();
         return;
+    case ItemTap::Purchase:
+        m_outside->openItemPurchase(item, stage ? stage->proto.id : 0, item == UserData::Bomb && stage);
+        return;
     }
-    m_outside->openItemPurchase(item, stage ? stage->proto.id : 0, item == UserData::Bomb && stage);
 }
 
 bool Battle::useItem(int item, bool fromEntry) {
-    if (item < 0 || item >= kItemCount) return false;
-    // Only a unit in stock is used: a replay keeps the entry dialog's choice of a pre-level item whose stock
-    // the first visit took.
-    const unsigned count = itemCount(item);
-    if (count == 0) return false;
-    switch (item) {
-    case UserData::Line:
-        longAim = true;
-        break;
-    case UserData::Board:
-        boardItem = true;
-        showBlock(1, false);
-        break;
-    case UserData::Cover:
-        for (blib::Node* cap : m_coverCaps) {
-            if (!cap) continue;
-            m_outside->playSound("s_cap.mp3");
-            cap->setVisible(true);
-            if (m_world)
-                if (blib::PhysicsBody* body = m_world->getBodyOf(cap)) body->setEnabled(true);
-            if (auto* puff = cap->getChildByName<blib::SkeletonAnimation*>("sp")) puff->setAnimation(0, "run", false);
-        }
-        break;
-    default: {
-        // Nothing is loaded (the item is bought between a dock and the refill): the unit waits in the stock.
-        if (!current) return false;
-        const uint8_t value = launcherValue(item);
-        // At most one launcher item per loaded bubble: the one it held goes back to the stock.
-        if (isLauncherItemValue(current->value) && current->value != value) {
-            const int held = static_cast<int>(launcherItemOf(current->value));
-            setItemCount(held, itemCount(held) + 1);
-        }
-        current->setValue(value);
-        break;
-    }
-    }
-    setItemCount(item, count - 1);
-    if (!isLauncherItem(item)) {
-        setGrayItemBtn(item);
-        if (!fromEntry) {
-            m_outside->itemUsed(s_itemNames[static_cast<size_t>(item)], stage ? stage->proto.id : 0);
-        }
-    }
+    Items effects(*this);
+    const ItemUse use = ::useItem(item, fromEntry, ItemStock::save(), effects);
+    if (!use.applied) return false;
+    if (use.greysButton) setGrayItemBtn(item);
+    if (use.reported) m_outside->itemUsed(s_itemNames[static_cast<size_t>(item)], stage ? stage->proto.id : 0);
     Helper::fireEvent(EVT_ITEMS_CHANGED);
     return true;
+}
+
+void Battle::closeCoverCaps() {
+    for (blib::Node* cap : m_coverCaps) {
+        if (!cap) continue;
+        m_outside->playSound("s_cap.mp3");
+        cap->setVisible(true);
+        if (m_world)
+            if (blib::PhysicsBody* body = m_world->getBodyOf(cap)) body->setEnabled(true);
+        if (auto* puff = cap->getChildByName<blib::SkeletonAnimation*>("sp")) puff->setAnimation(0, "run", false);
+    }
 }
 
 void Battle::showBlock(unsigned char level, bool force) {

@@ -72,7 +72,7 @@ void Battle::checkGameOver() {
     if (s.mode == MODE_TIMING) unschedule(kTimerKey);
     if (s.mode == MODE_DOWNING) unschedule(kDropKey);
     // Only a descending stage's own end, or shots running out, says whether the line was reached.
-    if (s.mode == MODE_DOWNING || !verdict.byGoal) lostAtLine = verdict.lostAtLine;
+    if (s.mode == MODE_DOWNING || !verdict.byGoal) m_lostAtLine = verdict.lostAtLine;
     endLevel(verdict.outcome == LevelOutcome::Won);
 }
 
@@ -186,7 +186,7 @@ void Battle::drop(float) {
     followTopNextFrame(to);
     m_field->setPositionY(to);
     resizeStage(nullptr);
-    if (touchState == 0) drawDashed(S, aimPoint);
+    if (touchState == 0) drawDashed(S, m_aimPoint);
 }
 
 void Battle::containerMoveAction(float duration, Vec2 pos) {
@@ -203,12 +203,30 @@ void Battle::followTopNextFrame(float fieldY) {
 
 void Battle::rolling(uint32_t id) {
     BLIB* wheel = stage ? stage->getBlib(static_cast<uint16_t>(id)) : nullptr;
-    if (!wheel || wheel->row < firstBodyRow) return;
-    const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
+    if (!wheel || wheel->row < m_firstBodyRow) return;
+    const std::vector<RC> ring = wheelRing(*wheel);
+    if (ring.empty()) return;
     const bool clockwise = wheel->value == VALUE_WHEEL_CLOCKWISE;
+    const std::vector<WheelMove> moves = turnRing(wheel, ring, clockwise);
 
+    wheel->stopActionByTag(kWheelActionTag);
+    blib::RefPtr<BLIB> keepWheel(wheel);
+    blib::Action* turn = blib::Sequence::create(
+        {blib::RotateBy::create(0.3f, clockwise ? 60.0f : -60.0f), blib::CallFunc::create([this, keepWheel, moves] {
+             float r = keepWheel->getRotation();
+             if (std::fabs(r) > 360) keepWheel->setRotation(r > 0 ? r - 360 : r + 360);
+             handBackFromWheel(keepWheel.get(), moves);
+         })});
+    turn->setTag(kWheelActionTag);
+    wheel->runAction(turn);
+    m_outside->playSound("s_rolling.mp3");
+}
+
+// The cells around a wheel that turn with it, in ring order.
+std::vector<RC> Battle::wheelRing(const BLIB& wheel) const {
+    const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
     std::vector<RC> ring;
-    findCircleRc(RC{wheel->row, wheel->col}, 0, rowCount(), type, 1, ring);
+    findCircleRc(RC{wheel.row, wheel.col}, 0, rowCount(), type, 1, ring);
     // A neighbouring wheel stands still: carried along it would become this wheel's child, and turning it
     // in its own turn would make this wheel its child in return, a loop in the scene graph.
     std::erase_if(ring, [this](const RC& at) {
@@ -216,15 +234,15 @@ void Battle::rolling(uint32_t id) {
         const BLIB* b = stage->grid[at.row][at.col];
         return b && isWheelValue(b->value);
     });
-    if (ring.empty()) return;
-    // A wheel at the board's edge or next to another has fewer than six cells to turn: its bubbles turn among those.
-    const size_t n = ring.size();
+    return ring;
+}
 
-    struct Move {
-        blib::RefPtr<BLIB> bubble;
-        RC to;
-    };
-    std::vector<Move> moves;
+// The ring's bubbles move to their next cell in the model at once and ride on the wheel while it turns.
+// A wheel at the board's edge or next to another has fewer than six cells: its bubbles turn among those.
+std::vector<Battle::WheelMove> Battle::turnRing(BLIB* wheel, const std::vector<RC>& ring, bool clockwise) {
+    const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
+    const size_t n = ring.size();
+    std::vector<WheelMove> moves;
     for (size_t k = 0; k < n; ++k) {
         const RC at = ring[k];
         if (at.row >= rowCount() || at.col >= stage->grid[at.row].size()) continue;
@@ -241,45 +259,39 @@ void Battle::rolling(uint32_t id) {
         b->setPosition(wheel->convertToNodeSpace(screen));
         b->setRotation(-wheel->getRotation());
         b->remPhysicsBody();
-        // Only the rows from firstBodyRow on carry bodies; a bubble turned above them leaves its body out.
-        if (b->row >= firstBodyRow && b->body) {
+        // Only the rows from the first body row on carry bodies; a bubble turned above them leaves its body out.
+        if (b->row >= m_firstBodyRow && b->body) {
             b->body->setDynamic(false);
             b->addPhysicsBody();
         }
         moves.push_back({keep, to});
     }
-    for (const Move& m : moves) {
+    for (const WheelMove& m : moves) {
         m.bubble->stopAllActions();
         m.bubble->runAction(blib::RotateBy::create(0.15f, clockwise ? -60.0f : 60.0f));
         stage->addRow(m.to.row);
         stage->grid[m.to.row][m.to.col] = m.bubble.get();
     }
+    return moves;
+}
 
-    wheel->stopActionByTag(kWheelActionTag);
-    blib::RefPtr<BLIB> keepWheel(wheel);
-    blib::Action* turn = blib::Sequence::create(
-        {blib::RotateBy::create(0.3f, clockwise ? 60.0f : -60.0f), blib::CallFunc::create([this, keepWheel, moves] {
-             float r = keepWheel->getRotation();
-             if (std::fabs(r) > 360) keepWheel->setRotation(r > 0 ? r - 360 : r + 360);
-             const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
-             for (const Move& m : moves) {
-                 BLIB* b = m.bubble.get();
-                 // A bubble cleared or dropped while it turned is no longer the wheel's to hand back.
-                 if (b->getParent() != keepWheel.get() || b->row != m.to.row || b->col != m.to.col) continue;
-                 if (m.to.row >= stage->grid.size() || stage->grid[m.to.row][m.to.col] != b) continue;
-                 b->removeFromParentAndCleanup(false);
-                 b->setRotation(0);
-                 addBlib(b, getLPosByRC(m.to.row, m.to.col, m_grid, type));
-                 b->remPhysicsBody();
-                 if (b->row >= firstBodyRow && b->body) {
-                     b->body->setDynamic(false);
-                     b->addPhysicsBody();
-                 }
-             }
-         })});
-    turn->setTag(kWheelActionTag);
-    wheel->runAction(turn);
-    m_outside->playSound("s_rolling.mp3");
+// The turn is over: the bubbles still on the wheel go back to the board node in their new cells.
+void Battle::handBackFromWheel(BLIB* wheel, const std::vector<WheelMove>& moves) {
+    const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
+    for (const WheelMove& m : moves) {
+        BLIB* b = m.bubble.get();
+        // A bubble cleared or dropped while it turned is no longer the wheel's to hand back.
+        if (b->getParent() != wheel || b->row != m.to.row || b->col != m.to.col) continue;
+        if (m.to.row >= stage->grid.size() || stage->grid[m.to.row][m.to.col] != b) continue;
+        b->removeFromParentAndCleanup(false);
+        b->setRotation(0);
+        addBlib(b, getLPosByRC(m.to.row, m.to.col, m_grid, type));
+        b->remPhysicsBody();
+        if (b->row >= m_firstBodyRow && b->body) {
+            b->body->setDynamic(false);
+            b->addPhysicsBody();
+        }
+    }
 }
 
 void Battle::shakeEffect() {

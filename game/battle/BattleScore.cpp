@@ -37,7 +37,7 @@ void Battle::addScore(uint32_t points, Vec2 pos) {
         const float percent = std::min(100.0f, static_cast<float>(score) * 100.0f / static_cast<float>(t[2]));
         m_barFill->setPercent(percent);
         // The glow rides on the end of the fill; its clipping node sits at the bar's centre.
-        if (m_barGlow) m_barGlow->setPositionX(barWidth * percent / 100.0f - 10 - barWidth / 2);
+        if (m_barGlow) m_barGlow->setPositionX(m_barWidth * percent / 100.0f - 10 - m_barWidth / 2);
         for (size_t i = 0; i < 3; ++i) {
             if (!(old < t[i] && t[i] <= score)) continue;
             blib::Sprite* mark = m_starMarks[i];

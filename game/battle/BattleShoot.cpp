@@ -14,6 +14,7 @@
 #include "engine/render/Sprite.h"
 #include "game/progress/Accessibility.h"
 #include "game/battle/Battle.h"
+#include "game/battle/LauncherQueue.h"
 #include "game/battle/LevelWorld.h"
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
@@ -54,7 +55,7 @@ void Battle::shootAction() {
 }
 
 void Battle::shoot() {
-    BLIB* shot = current;
+    BLIB* shot = m_launcher.loaded();
     if (!shot) {
         // The launcher has run out: the aim goes and nothing fires.
         cancelTouch();
@@ -65,24 +66,39 @@ void Battle::shoot() {
     shootAction();
 
     dropDots(true);
-    clearedBlibs.clear();
-    buffBlibs.clear();
+    m_cleared.clear();
+    m_buffed.clear();
     fallingIds.clear();
-    penetrations = 0;
-    swapping = false;
+    m_penetrations = 0;
+    m_launcher.setSwapping(false);
 
     shot->setLocalZOrder(2);
     shot->setRotation(0);
     shot->setScale(1);
 
     const bool fireball = shot->value == VALUE_FIREBALL;
+    std::vector<blib::FiniteTimeAction*> flight = wallLegs(shot, fireball);
+    if (stage->proto.shots != 0) {
+        shotsLeft = static_cast<int8_t>(shotsLeft > 0 ? shotsLeft - 1 : 0);
+        m_shotsLabel->setString(std::to_string(shotsLeft));
+    }
+    armShot(shot, fireball);
+    const Vec2 velocity = lastLegDirection().normalized() * kShotSpeed;
+    flight.push_back(blib::CallFunc::create([shot, velocity] {
+        if (shot->body && shot->body->getTag() == BLIB::TAG_FLYING) shot->body->setVelocity(velocity);
+    }));
+    shot->runAction(blib::Sequence::create(flight));
+    afterShot(shot);
+}
+
+// The flight along the aim's wall legs; a fireball never bounces: it stops at the first wall and docks.
+std::vector<blib::FiniteTimeAction*> Battle::wallLegs(BLIB* shot, bool fireball) {
     std::vector<blib::FiniteTimeAction*> flight;
     Vec2 from = S;
     for (const Vec2& b : m_aim.bounces) {
         flight.push_back(blib::MoveTo::create(Accessibility::flightTime(from.distance(b) / H * kLegTimePer840), b));
         from = b;
         if (fireball) {
-            // The fireball never bounces: it stops at the first wall and docks there.
             flight.push_back(blib::CallFunc::create([this, shot] {
                 shot->stopAllActions();
                 dock(shot, m_target);
@@ -90,12 +106,11 @@ void Battle::shoot() {
             break;
         }
     }
+    return flight;
+}
 
-    if (stage->proto.shots != 0) {
-        shotsLeft = static_cast<int8_t>(shotsLeft > 0 ? shotsLeft - 1 : 0);
-        m_shotsLabel->setString(std::to_string(shotsLeft));
-    }
-
+// The shot's body as it leaves the launcher, and the fireball's flame.
+void Battle::armShot(BLIB* shot, bool fireball) {
     shot->body->setDynamic(true);
     shot->addPhysicsBody();
     shot->stopAllActions();
@@ -104,16 +119,17 @@ void Battle::shoot() {
     shot->body->setGroup(1);
     shot->body->setVelocity(Vec2());
     shot->shotDir = m_aim.end - S;
+    if (!fireball) return;
+    if (!m_aim.bounces.empty()) shot->body->setEnabled(false);
+    shot->setRotation(m_shooter->getRotation());
+    m_fireballFlame = Helper::addSprite(shot, "e_fireball_atk_0");
+    if (!Helper::e_fireball_frames.empty())
+        m_fireballFlame->runAction(blib::RepeatForever::create(
+            blib::Animate::create(blib::Animation::createWithSpriteFrames(Helper::e_fireball_frames, 0.1f))));
+}
 
-    if (fireball) {
-        if (!m_aim.bounces.empty()) shot->body->setEnabled(false);
-        shot->setRotation(m_shooter->getRotation());
-        fireballSprite = Helper::addSprite(shot, "e_fireball_atk_0");
-        if (!Helper::e_fireball_frames.empty())
-            fireballSprite->runAction(blib::RepeatForever::create(
-                blib::Animate::create(blib::Animation::createWithSpriteFrames(Helper::e_fireball_frames, 0.1f))));
-    }
-
+// The direction of the flight's last leg, which physics flies.
+Vec2 Battle::lastLegDirection() const {
     Vec2 lastLeg = m_aim.bounces.empty() ? m_aim.end - S : m_aim.end - m_aim.bounces.back();
     // An aim that meets the board right at a wall ends on its last wall point: that leg has no direction,
     // and the shot would stand still in the air for ever. It goes on as the wall sends it back.
@@ -122,12 +138,11 @@ void Battle::shoot() {
         const Vec2 in = m_aim.bounces.back() - from;
         lastLeg = Vec2(-in.x, in.y);
     }
-    const Vec2 velocity = lastLeg.normalized() * kShotSpeed;
-    flight.push_back(blib::CallFunc::create([shot, velocity] {
-        if (shot->body && shot->body->getTag() == BLIB::TAG_FLYING) shot->body->setVelocity(velocity);
-    }));
-    shot->runAction(blib::Sequence::create(flight));
+    return lastLeg;
+}
 
+// The shot has left: the queue, the trail, the first shot's clocks and the report of a launcher item.
+void Battle::afterShot(BLIB* shot) {
     if (!stage->readyBlibs.empty() && stage->readyBlibs.front() == shot) stage->readyBlibs.pop_front();
     creTailing();
     unschedule("dash");
@@ -146,17 +161,18 @@ void Battle::shoot() {
 
 void Battle::creTailing() {
     clearTailing();
-    if (!current) return;
-    trail = blib::ParticleSystem::create("fx_1.plist");
-    if (!trail) return;
-    trail->setPosition(Vec2(0, 0));
-    trail->setStartColor(trailColour(current->value));
-    current->bgLayer->addChild(trail);
+    BLIB* shot = m_launcher.loaded();
+    if (!shot) return;
+    m_trail = blib::ParticleSystem::create("fx_1.plist");
+    if (!m_trail) return;
+    m_trail->setPosition(Vec2(0, 0));
+    m_trail->setStartColor(trailColour(shot->value));
+    shot->bgLayer->addChild(m_trail);
 }
 
 void Battle::clearTailing() {
-    if (trail) trail->removeFromParent();
-    trail = nullptr;
+    if (m_trail) m_trail->removeFromParent();
+    m_trail = nullptr;
 }
 
 // The physics world's begin-contact report: the paddle, a falling bubble and a shot in flight each have
@@ -230,7 +246,7 @@ void Battle::landInBin(BLIB* x, blib::Node* sensor, int k) {
         x->clearBuff({});
         x->body->setVelocity(Vec2());
         x->body->setGravityEnable(false);
-        binBlibs[static_cast<size_t>(k)].push_back(x);
+        m_bins[static_cast<size_t>(k)].push_back(x);
         x->setVisible(false);
     }
     fallingIds.erase(id);
@@ -261,7 +277,7 @@ bool Battle::shotContact(BLIB* x, blib::Node* o, blib::PhysicsBody* xb, int to) 
     if (to == BLIB::TAG_BOARD) {
         BLIB* hit = asBlib(o);
         if (hit && hit->buff != BUFF_HIDE) {
-            if (++penetrations == 1) m_outside->playSound("s_penetrate.mp3");
+            if (++m_penetrations == 1) m_outside->playSound("s_penetrate.mp3");
             std::vector<BLIB*> burnt = findClearBLIB(x, hit);
             clearBlibs(burnt);
             blibBlowUp(burnt, nullptr);
@@ -276,7 +292,7 @@ bool Battle::shotContact(BLIB* x, blib::Node* o, blib::PhysicsBody* xb, int to) 
 float Battle::ceiling() const { return std::min(m_top->getPositionY(), H) - kWallMargin; }
 
 void Battle::dockAtCeiling() {
-    BLIB* x = current;
+    BLIB* x = m_launcher.loaded();
     if (state != FLYING || !x || !x->body || x->body->getTag() != BLIB::TAG_FLYING) return;
     const float top = ceiling();
     Vec2 at = fromWorld(x->body->getPosition());
@@ -306,45 +322,27 @@ void Battle::placeLauncherBlib(BLIB* bubble, Vec2 pos) {
 
 void Battle::initWaitBLIB() {
     if (!stage) return;
-    if (stage->readyBlibs.size() == 1) {
-        stage->changeWaitToReady(current, next);
-        placeLauncherBlib(next, N);
-        placeLauncherBlib(current, S);
+    const bool refilled = stage->readyBlibs.size() == 1;
+    m_launcher.load(*stage);
+    if (refilled) {
+        placeLauncherBlib(m_launcher.next(), N);
+        placeLauncherBlib(m_launcher.loaded(), S);
         return;
     }
-    current = next = nullptr;
     size_t i = 0;
     for (BLIB* b : stage->readyBlibs) {
-        if (i == 0) {
-            current = b;
-            placeLauncherBlib(b, S);
-        } else if (i == 1) {
-            next = b;
-            placeLauncherBlib(b, N);
-        } else {
-            placeLauncherBlib(b, Vec2(230 + 33.0f * i, 60));
-        }
+        placeLauncherBlib(b, i == 0 ? S : i == 1 ? N : Vec2(230 + 33.0f * i, 60));
         ++i;
     }
 }
 
 void Battle::readyNxtRound() {
     if (state == WON || state == LOST || busy != 0) return;
-    bool announced = false;
-    for (uint32_t id : std::set<uint32_t>(stage->changeIds)) {
-        BLIB* b = stage->getBlib(static_cast<uint16_t>(id));
-        if (!b) continue;
-        const uint8_t v = stage->randomValue(0);
-        if (!announced) m_outside->playSound("s_color.mp3");
-        announced = true;
-        if (v == b->value) continue;
-        const uint8_t old = b->value;
-        ++stage->colorRefs[v];
-        b->setValue(v);
-        stage->releaseColorRef(old);
-    }
+    if (recolourChangers(*stage)) m_outside->playSound("s_color.mp3");
     state = AIMING;
-    stage->changeWaitToReady(current, next);
+    m_launcher.refill(*stage);
+    BLIB* current = m_launcher.loaded();
+    BLIB* next = m_launcher.next();
     if (next) {
         next->remPhysicsBody();
         if (next->getParent() != this) {
@@ -365,18 +363,16 @@ void Battle::onClickSwitch(blib::Ref*) {
 }
 
 void Battle::switchReadyBall() {
-    if (!next || swapping) return;
+    if (!m_launcher.swap(*stage)) return;
     m_outside->playSound("s_swap.mp3");
-    std::swap(current, next);
-    stage->switchReadyBlib();
-    blibSwapAction(current, next, true, nullptr);
+    blibSwapAction(m_launcher.loaded(), m_launcher.next(), true, nullptr);
 }
 
 void Battle::blibSwapAction(BLIB* a, BLIB* b, bool scaleOut, std::function<void()> done) {
-    swapping = true;
+    m_launcher.setSwapping(true);
     a->stopAllActions();
     a->runAction(blib::Sequence::create({blib::JumpTo::create(0.5f, S, 40, 1), blib::CallFunc::create([this, done] {
-        swapping = false;
+        m_launcher.setSwapping(false);
         if (done) done();
     })}));
     if (!b) return;

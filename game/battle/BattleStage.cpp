@@ -65,8 +65,36 @@ void Battle::initStage() {
     addPrompt();
     addBoardNodes();
     addComboDisplay();
+    placeBoard();
 
-    const auto type = static_cast<FirstRowType>(proto.firstRowType);
+    if (proto.shots == 0) {
+        m_shotsIcon->setVisible(false);
+        m_shotsLabel->setVisible(false);
+    } else {
+        shotsLeft = static_cast<int8_t>(proto.shots);
+        m_shotsLabel->setString(std::to_string(shotsLeft));
+    }
+    if (proto.starScores.size() >= 3 && proto.starScores[2] > 0)
+        for (size_t i = 0; i < 3; ++i)
+            m_starMarks[i]->setPositionX(static_cast<float>(proto.starScores[i]) / proto.starScores[2] * m_barWidth);
+
+    if (proto.mode == MODE_DOWNING) {
+        addDangerLine();
+    } else if (proto.mode == MODE_TIMING) {
+        timeLeft = proto.goal;
+        m_shotsIcon->setVisible(false);
+        m_shotsLabel->setVisible(false);
+        m_timeLabel->getParent()->setVisible(true);
+        m_timeLabel->setString(std::to_string(static_cast<unsigned>(timeLeft)));
+    }
+    addGoalDisplay();
+    addItemButtons();
+}
+
+// The stage's bubbles on the board node, and a butterfly over each cell of the top row (seen where the
+// cell is empty).
+void Battle::placeBoard() {
+    const auto type = static_cast<FirstRowType>(stage->proto.firstRowType);
     blib::SkeletonAtlas* atlas = Helper::getFightAtlas();
     for (uint16_t r = 0; r < stage->grid.size(); ++r) {
         // A stage row may define more cells than its row has; the cell positions end at the row's end.
@@ -94,29 +122,11 @@ void Battle::initStage() {
     }
     m_dockEffect = Helper::addSpine("e_1.json", atlas, m_grid);
     if (m_dockEffect) m_dockEffect->setVisible(false);
+}
 
-    if (proto.shots == 0) {
-        m_shotsIcon->setVisible(false);
-        m_shotsLabel->setVisible(false);
-    } else {
-        shotsLeft = static_cast<int8_t>(proto.shots);
-        m_shotsLabel->setString(std::to_string(shotsLeft));
-    }
-    if (proto.starScores.size() >= 3 && proto.starScores[2] > 0)
-        for (size_t i = 0; i < 3; ++i)
-            m_starMarks[i]->setPositionX(static_cast<float>(proto.starScores[i]) / proto.starScores[2] * barWidth);
-
-    if (proto.mode == MODE_DOWNING) {
-        addDangerLine();
-    } else if (proto.mode == MODE_TIMING) {
-        timeLeft = proto.goal;
-        m_shotsIcon->setVisible(false);
-        m_shotsLabel->setVisible(false);
-        m_timeLabel->getParent()->setVisible(true);
-        m_timeLabel->setString(std::to_string(static_cast<unsigned>(timeLeft)));
-    }
-
-    m_goalIcon = Helper::addSprite(this, proto.mode == MODE_SAVING ? "p.7" : "qr.2", Vec2(498, 880));
+// The goal's icon and counter at the top right.
+void Battle::addGoalDisplay() {
+    m_goalIcon = Helper::addSprite(this, stage->proto.mode == MODE_SAVING ? "p.7" : "qr.2", Vec2(498, 880));
     m_goalIcon->setLocalZOrder(111);
     Helper::addSpr9(this, "s_score", blib::Rect(20, 20, 2, 2), blib::Size(100, 42), Vec2(563, 880))
         ->setLocalZOrder(110);
@@ -125,7 +135,6 @@ void Battle::initStage() {
     m_goalLabel->setScale(0.8f);
     m_goalLabel->setLocalZOrder(110);
     updateGoalLabel();
-    addItemButtons();
 }
 
 // "done/total": the rescue mode counts the targets whose pictures have reached the goal icon; the other
@@ -239,9 +248,12 @@ void Battle::enterGame() {
     registerEvents();
     m_outside->playMusic("m_battle.mp3");
     started = false;
+    // The stage-entry dialog stays registered under the level it started and keeps its choice, made before
+    // the cloud closed; a replay's level is handed the recorded one.
+    m_outside->entryItemSelection(m_entryItems);
     // A chosen item marks its button used as it is applied (useItem); one whose stock is empty is not.
-    for (size_t i = 0; i < itemSelection.size(); ++i)
-        if (itemSelection[i]) useItem(static_cast<int>(i), true);
+    for (size_t i = 0; i < m_entryItems.size(); ++i)
+        if (m_entryItems[i]) useItem(static_cast<int>(i), true);
     readyToStart(false);
 }
 
@@ -285,8 +297,8 @@ void Battle::readyToStart(bool restart) {
     // The body window grows from the bottom row up; on a restart the rows above it lose theirs first (a
     // descent that ended gave every row a body).
     const uint16_t bottomRow = rowCount() > 0 ? static_cast<uint16_t>(rowCount() - 1) : 0;
-    if (restart) updateBodyWindow(firstBodyRow, bottomRow);
-    firstBodyRow = bottomRow;
+    if (restart) updateBodyWindow(m_firstBodyRow, bottomRow);
+    m_firstBodyRow = bottomRow;
     resizeStage([this, restart] {
         if (restart)
             Helper::fireEvent(EVT_OPENING_STEP_DONE);
@@ -339,29 +351,50 @@ void Battle::showWizard() {
     };
 }
 
+// The objective view: the mode's goal over a dark layer, until the player's tap; the first two stages
+// then show the finger hint.
 void Battle::showAimView() {
-    const STAGE_PROTO& proto = stage->proto;
-    blib::LayerColor* dark = m_dimmer;
-    if (!dark) {
-        dark = blib::LayerColor::create(blib::Color4B{0, 0, 0, 0});
-        dark->setContentSize(director()->getWinSize());
-        dark->setPosition(fromWorld(Vec2(0, 0)));
-        addChild(dark, 1000);
-    }
-    m_dimmer = dark;
-    dark->setOpacity(100);
+    blib::LayerColor* dark = objectiveDimmer();
     blib::Node* view = Helper::addNode(this, Vec2(W / 2, H / 2));
     view->setLocalZOrder(1000);
     view->setCascadeOpacityEnabled(true);
     view->setOpacity(0);
     view->runAction(blib::FadeIn::create(0.5f));
+    addObjectiveNumbers(view);
+    addObjectivePanel(view);
 
-    struct Look {
-        const char* title;
-        const char* text;
+    blib::RefPtr<blib::Node> viewRef(view);
+    auto* listener = blib::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](blib::Touch*, void*) { return true; };
+    listener->onTouchEnded = [this, viewRef, listener](blib::Touch*, void*) {
+        if (!viewRef->getParent()) {
+            // The finger hint's second touch.
+            dismissFingerHint();
+            return;
+        }
+        viewRef->removeFromParent();
+        Helper::fireEvent(EVT_OPENING_STEP_DONE);
+        objectiveDismissed(listener);
     };
-    static constexpr Look kLooks[] = {{"f_aim_1", "ta_1"}, {"f_aim_2", "ta_2"}, {"f_aim_3", "ta_3"}, {"f_aim_4", "ta_4"}};
-    const Look look = kLooks[proto.mode <= MODE_DOWNING ? static_cast<size_t>(proto.mode) : 0u];
+    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, dark);
+}
+
+// The guide's dark layer stays for the objective view; without a guide it gets one of its own.
+blib::LayerColor* Battle::objectiveDimmer() {
+    if (!m_dimmer) {
+        m_dimmer = blib::LayerColor::create(blib::Color4B{0, 0, 0, 0});
+        m_dimmer->setContentSize(director()->getWinSize());
+        m_dimmer->setPosition(fromWorld(Vec2(0, 0)));
+        addChild(m_dimmer, 1000);
+    }
+    m_dimmer->setOpacity(100);
+    return m_dimmer;
+}
+
+// The shots (or a timed stage's seconds) and the top-row mode's goal, where each mode's text leaves room.
+void Battle::addObjectiveNumbers(blib::Node* view) {
+    const STAGE_PROTO& proto = stage->proto;
     auto number = [view](unsigned value, Vec2 at, int style) {
         LabelNum* label = Helper::addLabelNum(view, std::to_string(value), at, style);
         label->setSpacing(-5);
@@ -383,6 +416,16 @@ void Battle::showAimView() {
         number(shots, Vec2(-100, 0), 2);
         break;
     }
+}
+
+void Battle::addObjectivePanel(blib::Node* view) {
+    struct Look {
+        const char* title;
+        const char* text;
+    };
+    static constexpr Look kLooks[] = {{"f_aim_1", "ta_1"}, {"f_aim_2", "ta_2"}, {"f_aim_3", "ta_3"}, {"f_aim_4", "ta_4"}};
+    const StageMode mode = static_cast<StageMode>(stage->proto.mode);
+    const Look look = kLooks[mode <= MODE_DOWNING ? static_cast<size_t>(mode) : 0u];
     // The panel spans the screen's width (700 ran past both edges) and rises above the mode's title and
     // "Your goal", so that its yellow top stripe runs over them instead of through "Your goal".
     const float panelWidth = std::min(kAimPanelWidth, director()->getWinSize().width);
@@ -394,43 +437,34 @@ void Battle::showAimView() {
     Helper::addSprite(view, look.title, Vec2(-150, 175));
     Helper::addSprite(view, "ti_aim", Vec2(-150, 125));
     Helper::addSprite(view, look.text, Vec2(0, 0));
+}
 
-    blib::RefPtr<blib::Node> viewRef(view);
-    auto* listener = blib::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](blib::Touch*, void*) { return true; };
-    listener->onTouchEnded = [this, viewRef, listener](blib::Touch*, void*) {
-        if (!viewRef->getParent()) {
-            // The finger hint's second touch.
-            dismissFingerHint();
-            return;
-        }
-        viewRef->removeFromParent();
-        Helper::fireEvent(EVT_OPENING_STEP_DONE);
-        const uint16_t id = stage->proto.id;
-        if (id == 1 || id == 2) {
-            Vec2 at;
-            if (id == 2) {
-                at = (next ? m_grid->convertToNodeSpace(convertToWorldSpace(next->getPosition())) : Vec2()) + Vec2(10, -20);
-            } else {
-                const auto& last = stage->grid.empty() ? std::vector<BLIB*>() : stage->grid.back();
-                int seen = 0;
-                for (BLIB* b : last)
-                    if (b && ++seen == 2) at = b->getPosition();
-                at = at + Vec2(20, -40);
-            }
-            m_finger = Helper::addFinger(m_grid, at);
-            if (m_finger) m_finger->setLocalZOrder(2);
-            if (m_finger) m_finger->setAmbient(true);
-            // The player may already aim and shoot through the layer.
-            if (m_dimmer) m_dimmer->setOpacity(0);
-            listener->setSwallowTouches(false);
-        } else if (m_dimmer) {
-            m_dimmer->removeFromParent();
-            m_dimmer = nullptr;
-        }
-    };
-    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, dark);
+// The objective view went with the player's tap. The first two stages point a finger at what to do (the
+// bottom row's second bubble, the next bubble to swap) and let the player aim through the clear layer;
+// the others take the dark layer away.
+void Battle::objectiveDismissed(blib::EventListenerTouchOneByOne* listener) {
+    const uint16_t id = stage->proto.id;
+    if (id != 1 && id != 2) {
+        if (m_dimmer) m_dimmer->removeFromParent();
+        m_dimmer = nullptr;
+        return;
+    }
+    Vec2 at;
+    if (id == 2) {
+        const BLIB* next = m_launcher.next();
+        at = (next ? m_grid->convertToNodeSpace(convertToWorldSpace(next->getPosition())) : Vec2()) + Vec2(10, -20);
+    } else {
+        const auto& last = stage->grid.empty() ? std::vector<BLIB*>() : stage->grid.back();
+        int seen = 0;
+        for (BLIB* b : last)
+            if (b && ++seen == 2) at = b->getPosition();
+        at = at + Vec2(20, -40);
+    }
+    m_finger = Helper::addFinger(m_grid, at);
+    if (m_finger) m_finger->setLocalZOrder(2);
+    if (m_finger) m_finger->setAmbient(true);
+    if (m_dimmer) m_dimmer->setOpacity(0);
+    listener->setSwallowTouches(false);
 }
 
 void Battle::dismissFingerHint() {

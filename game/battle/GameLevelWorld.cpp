@@ -1,10 +1,14 @@
 // The level's world in the game: the one file of the level that knows the screens and services.
+#include <algorithm>
 #include <string>
 
 #include "game/app/Audio.h"
 #include "game/app/GamesparkSDK.h"
 #include "game/app/Replay.h"
 #include "game/battle/LevelWorld.h"
+#include "game/board/StagePointProto.h"
+#include "game/progress/LifeTimer.h"
+#include "game/progress/UserData.h"
 #include "game/screens/Failure.h"
 #include "game/screens/Home.h"
 #include "game/screens/PagePause.h"
@@ -76,6 +80,32 @@ public:
         if (auto* win = dynamic_cast<Win*>(page)) win->battle = &level;
         if (auto* failure = dynamic_cast<Failure*>(page)) failure->battle = &level;
         if (auto* pause = dynamic_cast<PagePause*>(page)) pause->battle = &level;
+    }
+
+    StageRecord stageRecord(unsigned stage) override {
+        StageRecord r;
+        const UserData* data = UserData::getInstance();
+        if (!data) return r;
+        r.kept = true;
+        r.bestScore = data->getStageScore(stage);
+        r.totalScore = data->getMaxScore();
+        r.stars = data->getStageStars(stage);
+        const unsigned frontier = data->getCurStageIdx();
+        r.atFrontier = frontier < s_pointProtos.size() && s_pointProtos[frontier].stageId == stage;
+        if (r.atFrontier)
+            r.nextFrontier = std::min<unsigned>(frontier + 1, static_cast<unsigned>(s_pointProtos.size() - 1));
+        r.livesRefill = data->getLifeTimer() == 0 && !isLifeMax();
+        return r;
+    }
+    void saveResult(unsigned stage, const ResultRecord& record) override {
+        UserData* data = UserData::getInstance();
+        if (!data) return;
+        if (record.newBest) {
+            data->setStageScore(stage, record.bestScore);
+            data->setMaxScore(record.totalScore);
+        }
+        if (record.opensNext) data->setCurStageIdx(record.frontier);
+        if (record.newStars) data->setStageStars(stage, record.stars);
     }
 
     void markLifeReturned() override {

@@ -1,10 +1,12 @@
 #pragma once
 #include <vector>
 
+#include "game/battle/LevelEnd.h"
+
 class Battle;
 
 // What the level asks of the world around it: sound, the analytics service, the pages it opens over
-// itself, the map's one-shot flags and the leaderboard. The level reaches no screen's class and no service
+// itself, the save's record of the stage, the map's one-shot flags and the leaderboard. The level reaches no screen's class and no service
 // but through this; the game's own answer is LevelWorld::game(), and a test may hand the level another.
 class LevelWorld {
 public:
@@ -35,6 +37,10 @@ public:
     virtual bool entryItemSelection(std::vector<bool>& out) = 0;
     // The pause and result pages learn which level they belong to as they open.
     virtual void handPage(int tag, Battle& level) = 0;
+
+    // The save: what it holds of `stage` as the level ends, and the result written into it.
+    virtual StageRecord stageRecord(unsigned stage) = 0;
+    virtual void saveResult(unsigned stage, const ResultRecord& record) = 0;
 
     // The home map's one-shot flags: a life to show given back, the next stage's unlock to show.
     virtual void markLifeReturned() = 0;

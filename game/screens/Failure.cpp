@@ -177,7 +177,7 @@ void Failure::setUpForMode() {
     m_target->setSpriteFrame(Contrast::word(look.target));
     m_unit->setSpriteFrame(std::string(look.unit));
     // A descending board is lost either at its line or with no bubble left to fire.
-    const bool atLine = mode == MODE_DOWNING && battle && battle->lostAtLine;
+    const bool atLine = mode == MODE_DOWNING && battle && battle->lostAtLine();
     m_reason->setSpriteFrame(Contrast::word(atLine ? "to_dead_3" : look.reason));
     unsigned count = 0;
     if (stage) {

@@ -422,14 +422,7 @@ void PageStageEnter::finishEntering() {
     if (m_enterBlock) m_enterBlock->removeFromParent();
     m_enterBlock.reset();
     m_go->setEnabled(true);
-    handItemsToLevel();
     Helper::fireEvent(EVT_CLOUD_DONE);
-}
-
-// HAND-OVER (level): the level is meant to copy the selection from this page when it builds its layer;
-// until its side does, the running level gets it here, before event 17 lets it apply the items.
-void PageStageEnter::handItemsToLevel() {
-    if (Battle* level = Battle::running()) level->itemSelection = m_selection;
 }
 
 void PageStageEnter::onEnter() {

@@ -83,8 +83,6 @@ private:
     void onStageBuilt(class Stage* stage, blib::SkeletonAnimation* cloud);
     void onCloudClosed(blib::SkeletonAnimation* cloud);
     void finishEntering();
-    // The level copies the chosen items when it starts; this puts them there (see the definition).
-    void handItemsToLevel();
 
     int m_stageId = 0;
     std::vector<bool> m_selection;

@@ -78,13 +78,13 @@ TEST_F(AimTest, WithoutTheLineItemTheDotsStop30PastTheFirstWallPoint) {
     ASSERT_GE(battle->aim().bounces.size(), 3u);
     const Vec2 b = battle->aim().bounces[0];
     const float end = b.y + 30 * (b - S).normalized().y;
-    EXPECT_FLOAT_EQ(battle->dashEndY, end);
+    EXPECT_FLOAT_EQ(battle->dashEnd(), end);
     EXPECT_LE(topDot(), end);
     EXPECT_GT(topDot(), end - 30);
 
     battle->longAim = true;
     ASSERT_TRUE(battle->drawDashed(S, S + Vec2(268, 90)));
-    EXPECT_FLOAT_EQ(battle->dashEndY, battle->aim().end.y);
+    EXPECT_FLOAT_EQ(battle->dashEnd(), battle->aim().end.y);
     EXPECT_GT(topDot(), battle->aim().bounces.back().y);
     for (const auto& d : battle->dots()) {
         EXPECT_GE(d->getPositionX(), 28);

@@ -21,6 +21,7 @@
 #include "game/ui/Helper.h"
 #include "game/ui/Pages.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/LevelOnScreen.h"
 
 // A level on a headless director (640 × 1136, as the game runs headless), with the built art, entered as a
 // replay so that it opens at once. Shared by the tests and the benchmark; tests drive it frame by frame.
@@ -65,7 +66,7 @@ public:
         Battle::isRePlay = true;
         director->runWithScene(Battle::scene(stage, true));
         frame();
-        battle = Battle::running();
+        battle = blib::test::levelOnScreen();
         return battle;
     }
 

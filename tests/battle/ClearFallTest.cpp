@@ -18,7 +18,7 @@ protected:
 
     // Docks the loaded bubble at (1, 5) as a shot that reached it would.
     BLIB* dockShot() {
-        BLIB* shot = battle->current;
+        BLIB* shot = battle->current();
         battle->busy = 1;
         battle->state = FLYING;
         stage->readyBlibs.pop_front();

@@ -71,8 +71,8 @@ TEST_F(DockTest, DockingPlacesTheShotInItsCellAndRefillsTheLauncher) {
     // Whatever colour the launcher turns the shot into (one the board holds), (2, 6) makes at most a pair.
     open(proto({kFullLong, {2, 3, 2, 3, 2, 3, 2, 3, 2, 3}}, LONG_FIRST, {3, 4, 5}));
     ASSERT_TRUE(startPlaying());
-    BLIB* shot = battle->current;
-    BLIB* following = battle->next;
+    BLIB* shot = battle->current();
+    BLIB* following = battle->next();
     ASSERT_NE(shot, nullptr);
     ASSERT_FALSE(stage->waitBlibs.empty());
     BLIB* waiting = stage->waitBlibs.front();
@@ -87,8 +87,8 @@ TEST_F(DockTest, DockingPlacesTheShotInItsCellAndRefillsTheLauncher) {
     EXPECT_EQ(shot->body->getGroup(), -1);
     EXPECT_EQ(battle->busy, 0);
     EXPECT_EQ(battle->state, AIMING);
-    EXPECT_EQ(battle->current, following);
-    EXPECT_EQ(battle->next, waiting);
+    EXPECT_EQ(battle->current(), following);
+    EXPECT_EQ(battle->next(), waiting);
     EXPECT_EQ(waiting->getParent(), battle);
     EXPECT_EQ(waiting->getPosition(), Battle::N);
 }
@@ -101,7 +101,7 @@ TEST_F(DockTest, BubblesFreedByTheBlowUpStayReadableUntilTheDockIsDone) {
     p.rows[0][1].buff = BUFF_HIDE;
     open(p);
     ASSERT_TRUE(startPlaying());
-    BLIB* shot = battle->current;
+    BLIB* shot = battle->current();
     ASSERT_NE(shot, nullptr);
     const uint16_t hiddenId = stage->grid[0][1]->id;
     battle->busy = 1;

@@ -30,7 +30,7 @@ protected:
     // Aims at `finger`, releases, and follows the bubble frame by frame until it docks.
     Shot fire(Vec2 finger, double dt) {
         Shot shot{};
-        BLIB* bubble = battle->current;
+        BLIB* bubble = battle->current();
         touch(0, finger);
         EXPECT_EQ(battle->touchState, 0) << "the aim at " << finger.x << "," << finger.y << " was refused";
         shot.aimed = {battle->target().row, battle->target().col};
@@ -48,7 +48,7 @@ protected:
         EXPECT_TRUE(stage->grid[bubble->row][bubble->col] == bubble || battle->fallingIds.count(bubble->id))
             << "the bubble is neither on the board nor bursting";
         // Let the board settle and the launcher refill.
-        for (int i = 0; i < 120 && (battle->busy != 0 || battle->swapping); ++i) frame(1, dt);
+        for (int i = 0; i < 120 && (battle->busy != 0 || battle->swapping()); ++i) frame(1, dt);
         return shot;
     }
 
@@ -87,7 +87,7 @@ TEST_F(FlightTest, OnABoardTallerThanTheScreenEveryShotDocksInItsAimedCell) {
     }
     open(proto(rows, LONG_FIRST, {1, 3, 4, 5, 1, 3, 4, 5}));
     ASSERT_TRUE(startPlaying());
-    ASSERT_EQ(battle->firstBodyRow, 6);
+    ASSERT_EQ(battle->firstBodyRow(), 6);
     struct Case {
         Vec2 finger;
         bool fireball;
@@ -97,8 +97,8 @@ TEST_F(FlightTest, OnABoardTallerThanTheScreenEveryShotDocksInItsAimedCell) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "aim " << c.finger.x << "," << c.finger.y << (c.fireball ? " fireball" : ""));
         ASSERT_EQ(battle->rowCount(), 15);
-        ASSERT_NE(battle->current, nullptr);
-        if (c.fireball) battle->current->setValue(19);
+        ASSERT_NE(battle->current(), nullptr);
+        if (c.fireball) battle->current()->setValue(19);
         const Shot shot = fire(c.finger, 1.0 / 60.0);
         EXPECT_EQ(battle->state, AIMING);
         EXPECT_LT(shot.frames, 60);
@@ -137,7 +137,7 @@ TEST_F(FlightTest, TheFlightDoesNotDependOnTheFrameRate) {
 TEST_F(FlightTest, AWallShotFollowsItsWallLegsBeforeItsVelocityIsSet) {
     open(proto(kBoard));
     ASSERT_TRUE(startPlaying());
-    BLIB* bubble = battle->current;
+    BLIB* bubble = battle->current();
     touch(0, {588, 190});
     std::vector<Vec2> path = {Battle::S};
     path.insert(path.end(), battle->aim().bounces.begin(), battle->aim().bounces.end());
@@ -185,17 +185,17 @@ TEST_F(FlightTest, AWallShotFollowsItsWallLegsBeforeItsVelocityIsSet) {
 TEST_F(FlightTest, SwapExchangesTheBubblesAndIsRefusedWithoutANextBubble) {
     open(proto(kBoard, LONG_FIRST, {3, 4, 5}));
     ASSERT_TRUE(startPlaying());
-    BLIB* a = battle->current;
-    BLIB* b = battle->next;
+    BLIB* a = battle->current();
+    BLIB* b = battle->next();
     battle->onClickSwitch(nullptr);
-    EXPECT_EQ(battle->current, b);
-    EXPECT_EQ(battle->next, a);
+    EXPECT_EQ(battle->current(), b);
+    EXPECT_EQ(battle->next(), a);
     EXPECT_EQ(stage->readyBlibs.front(), b);
     // A second tap while the launcher still moves does nothing.
     battle->onClickSwitch(nullptr);
-    EXPECT_EQ(battle->current, b);
+    EXPECT_EQ(battle->current(), b);
     seconds(0.6);
-    EXPECT_FALSE(battle->swapping);
+    EXPECT_FALSE(battle->swapping());
     EXPECT_EQ(b->getPosition(), Battle::S);
     EXPECT_EQ(a->getPosition(), Battle::N);
     close();
@@ -203,12 +203,12 @@ TEST_F(FlightTest, SwapExchangesTheBubblesAndIsRefusedWithoutANextBubble) {
     // One bubble in all: no next bubble, and the launcher keeps its bubble.
     open(proto(kBoard, LONG_FIRST, {4}, 1));
     ASSERT_TRUE(startPlaying());
-    ASSERT_NE(battle->current, nullptr);
-    EXPECT_EQ(battle->next, nullptr);
-    BLIB* only = battle->current;
+    ASSERT_NE(battle->current(), nullptr);
+    EXPECT_EQ(battle->next(), nullptr);
+    BLIB* only = battle->current();
     battle->onClickSwitch(nullptr);
-    EXPECT_EQ(battle->current, only);
-    EXPECT_FALSE(battle->swapping);
+    EXPECT_EQ(battle->current(), only);
+    EXPECT_FALSE(battle->swapping());
 }
 
 TEST_F(FlightTest, AFallingBubbleScoresInTheBinItLandsIn) {
@@ -242,7 +242,7 @@ TEST_F(FlightTest, AFallingBubbleScoresInTheBinItLandsIn) {
         seconds(1.5);
         EXPECT_EQ(battle->score - before, c.points);
         EXPECT_EQ(battle->fallingIds.count(b->id), 0u);
-        const auto& bin = battle->binBlibs[c.bin];
+        const auto& bin = battle->bins()[c.bin];
         EXPECT_EQ(std::count(bin.begin(), bin.end(), b), c.kept ? 1 : 0);
         if (c.kept) {
             EXPECT_FALSE(b->isVisible());

@@ -34,6 +34,8 @@ public:
     }
     bool entryItemSelection(std::vector<bool>&) override { return false; }
     void handPage(int, Battle&) override {}
+    StageRecord stageRecord(unsigned) override { return {}; }
+    void saveResult(unsigned, const ResultRecord&) override {}
     void markLifeReturned() override { calls.emplace_back("life returned"); }
     void markNextStageOpened() override { calls.emplace_back("next stage"); }
     void uploadScore(int total) override { calls.push_back("upload " + std::to_string(total)); }

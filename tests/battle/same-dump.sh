@@ -2,6 +2,9 @@
 # same-dump.sh BLIB NAME: plays the scripted level NAME of dump-hashes.txt twice with its stage and seed; the
 # hash of the level's dump (frame number and the whole battle key) must be the same in both runs and equal
 # to the one stored there. With --print first, prints the hash of one run instead of checking it.
+# A level whose play needs something in the save first (coins for an item, say) has a script
+# scripts/stock-NAME.txt, played from the start page into the same data folder before the level, at a fixed
+# device clock, the way a player would come by it.
 set -u
 print=0
 if [[ ${1:-} == --print ]]; then print=1; shift; fi
@@ -21,6 +24,12 @@ runs=2
 for run in $(seq $runs); do
   mkdir -p "$work/data$run"
   sed "s|@DUMP@|$work/dump$run.json|" "$script" > "$work/script$run.txt"
+  if [[ -f $here/scripts/stock-$name.txt ]] &&
+      ! "$blib" --headless --data-dir "$work/data$run" --clock 1700049600 --seed "$seed" \
+          --script "$here/scripts/stock-$name.txt" > /dev/null; then
+    echo "same-dump: run $run could not stock the save (scripts/stock-$name.txt)" >&2
+    exit 1
+  fi
   if ! "$blib" --headless --data-dir "$work/data$run" --seed "$seed" --level "$level" --script "$work/script$run.txt" \
       > /dev/null; then
     echo "same-dump: run $run failed" >&2

@@ -22,9 +22,11 @@
 // that tests can tell which picture went where. The chain link is 700 units long, longer than the board.
 class BoardFixture : public ::testing::Test {
 protected:
+    static constexpr uint32_t kSeed = 1234;
+
     void SetUp() override {
         blib::Clock::setMode(blib::Clock::Mode::Virtual);
-        blib::Random::seed(1234);
+        blib::Random::seed(kSeed);
         director = blib::Director::getInstance();
         director->setView(&view);
         director->setDesignResolutionSize(640, 960);

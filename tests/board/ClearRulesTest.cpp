@@ -36,8 +36,7 @@ TEST_F(ClearRulesTest, GroupsOfThreeOrMoreClearAndRaiseTheCombo) {
     for (const Case& c : {Case{"2 2 3", 3, "s_blow_3.mp3"}, Case{"2 2 2 2 3", 5, "s_blow_3.mp3"},
                           Case{"2 2 2 2 2", 6, "s_blow_n.mp3"}}) {
         SCOPED_TRACE(c.row0);
-        TearDown();
-        SetUp();
+        freshBoard();
         board({c.row0, ". . . . . . . 2 2"});  // a second group elsewhere stays
         BLIB* shot = put(1, 0, 2);
         level.combo = 4;
@@ -77,8 +76,7 @@ TEST_F(ClearRulesTest, AReflectBubbleCountsTowardsItsGroupButSurvivesWithoutItsB
 TEST_F(ClearRulesTest, AFrozenOrHiddenBubbleSplitsAGroup) {
     for (const char* middle : {"1", "1F", "1H"}) {
         SCOPED_TRACE(middle);
-        TearDown();
-        SetUp();
+        freshBoard();
         board({std::string("1 ") + middle + " 1 1"});
         ClearResult r = clear(put(1, 0, 1));
         if (std::string(middle) == "1") {
@@ -133,8 +131,7 @@ TEST_F(ClearRulesTest, AChainedBubbleTakesItsWholeRowWithIt) {
 TEST_F(ClearRulesTest, AShotUncoversTheInvisibleBubblesItLandsBeside) {
     for (const char* row0 : {"2I 3", "3I 4"}) {
         SCOPED_TRACE(row0);
-        TearDown();
-        SetUp();
+        freshBoard();
         board({row0, ". . . 3I"});
         ClearResult r = clear(put(1, 0, 2));
         EXPECT_THAT(r.cleared, IsEmpty());
@@ -152,8 +149,7 @@ TEST_F(ClearRulesTest, GlassBreaksWithTheShotAndIronDestroysTheShot) {
     for (const Case& c :
          {Case{"9 3", {{0, 0}, {1, 0}}, "s_glass.mp3"}, Case{"11 3", {{1, 0}}, "s_iron.mp3"}}) {
         SCOPED_TRACE(c.row0);
-        TearDown();
-        SetUp();
+        freshBoard();
         board({c.row0});
         level.combo = 4;
         ClearResult r = clear(put(1, 0, 2));
@@ -247,8 +243,7 @@ TEST_F(ClearRulesTest, ADockedFireballGoesItselfAndCountsItsBurnsForTheCombo) {
     };
     for (const Case& c : {Case{0, 0}, Case{1, 5}, Case{2, 4}}) {
         SCOPED_TRACE(c.penetrations);
-        TearDown();
-        SetUp();
+        freshBoard();
         board({"2 2"});
         BLIB* fireball = put(1, 0, 19);
         level.combo = 4;

@@ -51,8 +51,7 @@ TEST_F(FallRulesTest, ConnectivityPassesThroughEveryKindOfBubble) {
     // (1, 0) is the only link between the top row and (2, 0).
     for (const char* link : {"1H", "1F", "10", "11", "15", "7", "."}) {
         SCOPED_TRACE(link);
-        TearDown();
-        SetUp();
+        freshBoard();
         board({"1", link, "2"});
         if (std::string(link) == ".")
             EXPECT_EQ(falling(), (Cells{{2, 0}}));

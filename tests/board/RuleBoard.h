@@ -23,14 +23,27 @@ protected:
 
     void SetUp() override {
         BoardFixture::SetUp();
-        STAGE_PROTO p;
-        p.shots = 1;  // no launcher bubbles of its own
-        stage = std::make_unique<Stage>(p);
+        stage = std::make_unique<Stage>(emptyProto());
     }
     void TearDown() override {
         stage.reset();
         owned.clear();
         BoardFixture::TearDown();
+    }
+
+    // A new empty board model, its random stream seeded as at the start, for the next case of a table. The
+    // director and the pictures stay: a case leaves nothing on them.
+    void freshBoard() {
+        stage.reset();
+        owned.clear();
+        level = ClearLevel();
+        blib::Random::seed(kSeed);
+        stage = std::make_unique<Stage>(emptyProto());
+    }
+    static STAGE_PROTO emptyProto() {
+        STAGE_PROTO p;
+        p.shots = 1;  // no launcher bubbles of its own
+        return p;
     }
 
     void board(const std::vector<std::string>& rows) {

@@ -16,7 +16,7 @@ TEST_F(BotTest, TheGreedyBotAimsWhereTheShotMakesAGroupOfThree) {
     open(proto({{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2, 2, 2, 1, 1}}, LONG_FIRST,
                std::vector<uint32_t>(8, 1)));
     ASSERT_TRUE(startPlaying());
-    ASSERT_EQ(battle->current->value, 1);
+    ASSERT_EQ(battle->current()->value, 1);
     auto bot = Bot::create("greedy");
     ASSERT_TRUE(bot);
     const blib::Vec2 aim = bot->chooseAim(*battle);

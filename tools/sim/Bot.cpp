@@ -40,7 +40,7 @@ class GreedyBot final : public Bot {
 public:
     Vec2 chooseAim(Battle& battle) override {
         const Stage* stage = battle.stage;
-        const BLIB* shot = battle.current;
+        const BLIB* shot = battle.current();
         if (!stage || !shot) return fingerAt(90);
         std::vector<float> best;
         int bestValue = -1000;
@@ -72,7 +72,7 @@ private:
             const RC at = todo.back();
             todo.pop_back();
             std::vector<RC> ring;
-            findCircleRc(at, battle.firstBodyRow, rows == 0 ? 0 : rows - 1, type, 1, ring);
+            findCircleRc(at, battle.firstBodyRow(), rows == 0 ? 0 : rows - 1, type, 1, ring);
             for (const RC& n : ring) {
                 if (n.row >= rows || n.col >= stage.grid[n.row].size()) continue;
                 const BLIB* b = stage.grid[n.row][n.col];

@@ -62,7 +62,7 @@ public:
         SimSession::frame();
         const int maxFrames = static_cast<int>(LevelFuzzer::kMaxSeconds * kFps);
         for (m_frame = 0; m_frame < maxFrames && ok(); ++m_frame) {
-            Battle* battle = Battle::running();
+            Battle* battle = Battle::in(blib::Director::getInstance()->getRunningScene());
             if (!battle) {
                 fail("the level left the screen before showing its result");
                 break;
@@ -85,7 +85,7 @@ private:
         m_report.failure = "shot " + std::to_string(m_report.shots) + ", " +
                            std::to_string(static_cast<int>(m_frame * SimSession::kFrame)) + " s: " + what;
     }
-    bool settled(const Battle& b) const { return b.state == AIMING && b.busy == 0 && !b.swapping; }
+    bool settled(const Battle& b) const { return b.state == AIMING && b.busy == 0 && !b.swapping(); }
 
     void observe(Battle& battle) {
         if (m_pending) watchShot(battle);
@@ -105,7 +105,7 @@ private:
         if (over && m_frame - m_endFrame > kResultWait)
             fail(std::string("the level was ") + (m_report.won ? "won" : "lost") + " but showed no result in " +
                  std::to_string(kResultWait / kFps) + " s");
-        m_idle = settled(battle) && !battle.current && !m_pending ? m_idle + 1 : 0;
+        m_idle = settled(battle) && !battle.current() && !m_pending ? m_idle + 1 : 0;
         if (m_idle > kIdleWait) fail("nothing is left to shoot and the level has not ended");
         m_busy = battle.state == AIMING && battle.busy != 0 ? m_busy + 1 : 0;
         if (m_busy > kBusyWait) fail("the board has been busy for " + std::to_string(kBusyWait / kFps) + " s");
@@ -175,7 +175,7 @@ private:
     void checkLauncher(Battle& battle) {
         const Stage& s = *battle.stage;
         if (s.readyBlibs.size() > 2) return fail(std::to_string(s.readyBlibs.size()) + " bubbles at the launcher");
-        const BLIB* loaded = battle.current;
+        const BLIB* loaded = battle.current();
         if (!loaded || !isColourValue(loaded->value)) return;
         // The descent goes on while the launcher reloads, and as it brings rows into the body window a bubble
         // hanging only from the old first row drops: the colour may leave after the refill chose it.
@@ -211,7 +211,7 @@ private:
             }
             return;
         }
-        if (m_pending || !settled(battle) || !battle.current) return;
+        if (m_pending || !settled(battle) || !battle.current()) return;
         if (!m_preItemsUsed) {
             // What the level's entry does with the items chosen on the stage-entry page.
             m_preItemsUsed = true;
@@ -243,7 +243,7 @@ private:
 
     void aim(Battle& battle, float degrees) {
         const Vec2 finger = fingerAt(degrees);
-        const uint8_t value = battle.current->value;
+        const uint8_t value = battle.current()->value;
         SimSession::touch(battle, 0, finger);
         SimSession::touch(battle, 1, finger);
         const uint16_t row = battle.target().row, col = battle.target().col;

@@ -74,14 +74,14 @@ SimRunner::Run SimRunner::play(uint32_t stage, uint32_t seed, Bot& bot) {
     const SimSession session(m_data, seed);
     blib::Director::getInstance()->runWithScene(Battle::scene(new Stage(s_stageProtos[stage]), true));
     SimSession::frame();
-    Battle* battle = Battle::running();
+    Battle* battle = Battle::in(blib::Director::getInstance()->getRunningScene());
     const int maxFrames = static_cast<int>(m_maxSeconds / SimSession::kFrame);
     int frames = 0;
     if (battle) {
         bool ended = false;
         int idle = 0;  // frames the level has waited with nothing to fire
         for (; frames < maxFrames; ++frames) {
-            battle = Battle::running();
+            battle = Battle::in(blib::Director::getInstance()->getRunningScene());
             if (!battle) break;
             if (battle->state == PREPARING) {
                 // The guide and the objective view wait for a touch (a tall board scrolls into view first);
@@ -94,10 +94,10 @@ SimRunner::Run SimRunner::play(uint32_t stage, uint32_t seed, Bot& bot) {
                 ended = true;
                 // The bonus phase still scores; the result page ends the run.
                 if (battle->resultShown) break;
-            } else if (battle->state == AIMING && battle->busy == 0 && !battle->swapping && !battle->current) {
+            } else if (battle->state == AIMING && battle->busy == 0 && !battle->swapping() && !battle->current()) {
                 // Out of bubbles and still not ended: the level is stuck, the run counts as unfinished.
                 if (++idle > kStuckFrames) break;
-            } else if (battle->state == AIMING && battle->busy == 0 && !battle->swapping && battle->current) {
+            } else if (battle->state == AIMING && battle->busy == 0 && !battle->swapping() && battle->current()) {
                 idle = 0;
                 const Vec2 aim = bot.chooseAim(*battle);
                 SimSession::touch(*battle, 0, aim);
@@ -111,7 +111,7 @@ SimRunner::Run SimRunner::play(uint32_t stage, uint32_t seed, Bot& bot) {
             }
             SimSession::frame();
         }
-        if ((battle = Battle::running())) {
+        if ((battle = Battle::in(blib::Director::getInstance()->getRunningScene()))) {
             run.ended = ended;
             run.won = battle->state == WON;
             run.score = battle->score;

@@ -33,6 +33,7 @@
 #include "game/ui/Pages.h"
 #include "host/AnalyticsLog.h"
 #include "tests/battle/BattleHarness.h"
+#include "tests/support/LevelOnScreen.h"
 
 // A level over a plain scene (so that leaving it goes somewhere), with the player's data, sound, an
 // unbuilt home page registered to receive its flags, and the stage in the stage table so that a replay can
@@ -43,6 +44,20 @@ protected:
     void SetUp() override {
         if (!std::filesystem::exists(std::string(BLIB_BINARY_DIR) + "/Resources/base.plist"))
             GTEST_SKIP() << "no built resources";
+        beginCase();
+    }
+    void TearDown() override { endCase(); }
+
+    // A clean start for the next case of a table: the level, its pages and director go, and a new save in
+    // a new folder, the random stream and the stage tables are as at the start.
+    void fresh() {
+        endCase();
+        beginCase();
+    }
+
+    // What one case starts from: a fresh save in a scratch folder, audio, the seeded random stream and a
+    // map of 12 points.
+    void beginCase() {
         char pattern[] = "/tmp/blib-end-XXXXXX";
         m_data = mkdtemp(pattern);
         auto* files = blib::FileUtils::getInstance();
@@ -61,7 +76,8 @@ protected:
         s_pointProtos.assign(12, STAGE_POINT_PROTO{});
     }
 
-    void TearDown() override {
+    // The level, if one was opened, and everything beginCase made.
+    void endCase() {
         if (m_data.empty()) return;
         if (director) {
             Helper::unregEventListener(&levelsOpened, 0);
@@ -85,12 +101,6 @@ protected:
         std::filesystem::remove_all(m_data, ec);
         m_data.clear();
     }
-    // A clean start for the next case of a table.
-    void fresh() {
-        TearDown();
-        SetUp();
-    }
-
     static STAGE_PROTO proto(StageMode mode = MODE_TOPING, std::vector<uint32_t> sends = {1, 2, 3},
                              uint8_t shots = 30) {
         STAGE_PROTO p =
@@ -134,7 +144,7 @@ protected:
         Battle::isRePlay = true;
         Pages::getInstance()->pushScene(Battle::scene(stage, true));
         frame();
-        battle = Battle::running();
+        battle = blib::test::levelOnScreen();
         if (!battle) return nullptr;
         // A tall board scrolls into view before its objective view shows: the tap is repeated as a player would.
         for (int i = 0; i < 600 && battle->state != AIMING; ++i)

@@ -17,6 +17,7 @@
 #include "game/ui/PageTag.h"
 #include "host/ShareSDK.h"
 #include "tests/battle/end/EndLevel.h"
+#include "tests/support/LevelOnScreen.h"
 
 namespace {
 bool shows(const blib::Sprite* s, const char* frame) {
@@ -41,7 +42,7 @@ protected:
     bool newLevelSince(int opened) {
         for (int i = 0; i < 240 && levelsOpened == opened; ++i) frame();
         frame();
-        return levelsOpened > opened && Battle::running();
+        return levelsOpened > opened && blib::test::levelOnScreen();
     }
     blib::Button* confirmButton(PAGE_TAG tag, bool ok) const {
         auto* confirm = page<Confirm>(tag);
@@ -204,7 +205,7 @@ TEST_F(ResultPagesTest, TheWinPageReplaysWithoutALifeOnlyWhenTheDayAllowsOne) {
             continue;
         }
         // The old level's scene gave way to the new one; the new level opened at once, without the cloud.
-        battle = Battle::running();
+        battle = blib::test::levelOnScreen();
         EXPECT_EQ(director->getSceneStack().size(), 2u);
         EXPECT_TRUE(battle->entered);
         EXPECT_FALSE(isRegistered(PAGE_WIN));
@@ -299,7 +300,7 @@ TEST_F(ResultPagesTest, BeforeTheFirstShotReplayAndQuitActAtOnceAndTakeNoLife) {
     tap(page<PagePause>(PAGE_PAUSE)->getButton(3));
     EXPECT_FALSE(isOpen(PAGE_REPLAY_CONFIRM));
     ASSERT_TRUE(newLevelSince(opened));
-    battle = Battle::running();
+    battle = blib::test::levelOnScreen();
     EXPECT_EQ(data()->getLifeCur(), 3u);
     EXPECT_EQ(director->getSceneStack().size(), 2u);
     EXPECT_FALSE(isOpen(PAGE_PAUSE));
@@ -357,7 +358,7 @@ TEST_F(ResultPagesTest, AfterTheFirstShotAConfirmedReplayTakesALifeUnlessLivesAr
         tap(confirmButton(PAGE_REPLAY_CONFIRM, true));
         EXPECT_EQ(data()->getLifeCur(), c.livesAfter);
         ASSERT_TRUE(newLevelSince(opened));
-        battle = Battle::running();
+        battle = blib::test::levelOnScreen();
         EXPECT_EQ(director->getSceneStack().size(), 2u);
     }
 }

@@ -13,6 +13,7 @@
 #include "game/ui/LabelNum.h"
 #include "game/ui/PageTag.h"
 #include "tests/battle/end/EndLevel.h"
+#include "tests/support/LevelOnScreen.h"
 
 namespace {
 class ShowResultTest : public EndLevel {
@@ -20,7 +21,7 @@ protected:
     blib::PhysicsBody* topBody() const { return battle->world()->getBodyOf(battle->topNode()); }
     size_t inBins() const {
         size_t n = 0;
-        for (const auto& bin : battle->binBlibs) n += bin.size();
+        for (const auto& bin : battle->bins()) n += bin.size();
         return n;
     }
 };
@@ -61,7 +62,7 @@ TEST_F(ShowResultTest, AWinLetsTheBoardFallThenFiresTheLauncherThenEmptiesTheBin
             EXPECT_TRUE(topBody()->isEnabled());
             EXPECT_FALSE(battle->started);
             EXPECT_EQ(battle->fallingIds, launcherIds);
-            EXPECT_EQ(battle->current, nullptr);
+            EXPECT_EQ(battle->current(), nullptr);
             EXPECT_EQ(battle->stage->getLeftWaitCnt(), 0u);
             sawShots = true;
         } else if (sawShots && !sawBins && inBins() == 0) {
@@ -91,7 +92,7 @@ TEST_F(ShowResultTest, AWinOnABoardTallerThanTheScreenEndsWithEverythingDownAndT
     STAGE_PROTO p = BattleHarness::proto(rows, LONG_FIRST, {1, 2, 3});
     p.starScores = {1000000, 2000000, 3000000};
     ASSERT_TRUE(open(p));
-    ASSERT_EQ(battle->firstBodyRow, 6);
+    ASSERT_EQ(battle->firstBodyRow(), 6);
     std::set<int32_t> board;
     for (const auto& [id, b] : battle->stage->blibs) board.insert(b->id);
     battle->state = WON;
@@ -300,7 +301,7 @@ TEST_F(ShowResultTest, ReplayLeavesAtOnceAndForgetsTheLevelAndItsPages) {
     EXPECT_FALSE(home->pendingLife);
     frame();
     EXPECT_EQ(director->getRunningScene(), base);
-    EXPECT_EQ(Battle::running(), nullptr);
+    EXPECT_EQ(blib::test::levelOnScreen(), nullptr);
 }
 
 TEST_F(ShowResultTest, LeavingToTheMapGoesBehindTheCloudAndTellsTheMapWhatToDo) {

@@ -13,16 +13,16 @@ TEST_F(FireballFlameTest, TheFlameOfABurstFireballIsNeverLeftDangling) {
     setCount(UserData::Through, 1);
     open(proto());
     ASSERT_TRUE(startPlaying());
-    BLIB* loaded = battle->current;
+    BLIB* loaded = battle->current();
     ASSERT_NE(loaded->getBgSpr("blowup"), nullptr);
     battle->onClickItem(5);
     ASSERT_EQ(loaded->value, 19);
     ASSERT_TRUE(battle->onTouchBegan(Vec2(320, 700)));
     battle->onTouchEnded(Vec2(320, 700));
     ASSERT_EQ(battle->state, FLYING);
-    ASSERT_TRUE(battle->fireballSprite);
-    for (int i = 0; i < 600 && battle->fireballSprite->getParent(); ++i) frame();
+    ASSERT_TRUE(battle->fireballFlame());
+    for (int i = 0; i < 600 && battle->fireballFlame()->getParent(); ++i) frame();
     // The fireball burnt through, docked and burst; what the level keeps of its flame is still a sprite.
-    EXPECT_EQ(battle->fireballSprite->getParent(), nullptr);
-    EXPECT_EQ(battle->fireballSprite->getChildrenCount(), 0u);
+    EXPECT_EQ(battle->fireballFlame()->getParent(), nullptr);
+    EXPECT_EQ(battle->fireballFlame()->getChildrenCount(), 0u);
 }

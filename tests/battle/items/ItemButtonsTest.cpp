@@ -20,6 +20,19 @@ std::vector<blib::Node*> caps(Battle* battle) {
     std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->getPositionX() < b->getPositionX(); });
     return out;
 }
+
+// Before the level: the stage-entry dialog that starts it, with `items` chosen, as the player leaves it.
+std::function<void()> chosenOnEntry(std::vector<int> items) {
+    return [items] {
+        blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base.plist");
+        Stage::loadAllStagePoints();
+        Stage::loadAllStageProto();
+        auto* entry = Pages::getInstance()->getPageByTag<PageStageEnter>(PAGE_STAGE_ENTER);
+        ASSERT_TRUE(entry);
+        entry->setStage(4);
+        for (int item : items) entry->itemSelecting(entry->getItemButton(item));
+    };
+}
 }  // namespace
 
 TEST_F(ItemButtonsTest, ATallScreenLinesTheButtonsUpAlongTheBottomAShortOneInTwoColumns) {
@@ -43,8 +56,7 @@ TEST_F(ItemButtonsTest, ATallScreenLinesTheButtonsUpAlongTheBottomAShortOneInTwo
             EXPECT_EQ(button(i)->getLocalZOrder(), 200);
             EXPECT_TRUE(showsFrame(image(i), ("item_" + std::to_string(i + 1)).c_str()));
         }
-        TearDown();
-        SetUp();
+        fresh();
     }
 }
 
@@ -81,8 +93,7 @@ TEST_F(ItemButtonsTest, AStageThatOffersAnItemLockedShowsItLockedUntilThePlayerU
     tapItem(2);
     EXPECT_FALSE(Pages::getInstance()->isOpened(PAGE_PURCHASE_SINGLE));
 
-    TearDown();
-    SetUp();
+    fresh();
     data()->setLockStates(2, true);
     open(p);
     EXPECT_TRUE(isUsable(2));
@@ -135,7 +146,7 @@ TEST_F(ItemButtonsTest, ALauncherItemChangesTheLoadedBubbleAndChoosingAnotherGiv
     setCount(UserData::Bomb, 1);
     open(proto());
     ASSERT_TRUE(startPlaying());
-    BLIB* loaded = battle->current;
+    BLIB* loaded = battle->current();
     ASSERT_TRUE(loaded);
 
     tapItem(3);
@@ -168,16 +179,24 @@ TEST_F(ItemButtonsTest, ALauncherItemChangesTheLoadedBubbleAndChoosingAnotherGiv
 
 TEST_F(ItemButtonsTest, ALauncherItemWithNothingLoadedCostsNothing) {
     setCount(UserData::Through, 1);
-    open(proto());
+    // Twelve rows of stones: a shot straight up docks in a thirteenth, and the board's scroll holds the
+    // refill back.
+    std::vector<std::vector<uint32_t>> rows;
+    for (size_t r = 0; r < 12; ++r) rows.push_back(std::vector<uint32_t>(r % 2 == 0 ? 11 : 10, 10));
+    open(BattleHarness::proto(rows));
+    seconds(0.5);  // the tall board scrolls into view before its objective view takes the tap
     ASSERT_TRUE(startPlaying());
-    BLIB* loaded = battle->current;
-    battle->current = nullptr;  // between a dock and the refill
+    tapAt(battle->convertToWorldSpace(Vec2(320, 600)));
+    for (int i = 0; i < 120 && battle->current(); ++i) frame();
+    ASSERT_EQ(battle->current(), nullptr) << "the shot has docked";
+    ASSERT_NE(battle->busy, 0) << "the board is still scrolling";
     battle->onClickItem(5);
     EXPECT_EQ(count(UserData::Through), 1u);
     EXPECT_TRUE(isUsable(5));
-    battle->current = loaded;
+    for (int i = 0; i < 60 && !battle->current(); ++i) frame();
+    ASSERT_NE(battle->current(), nullptr) << "the refill after the scroll";
     battle->onClickItem(5);
-    EXPECT_EQ(loaded->value, 19);
+    EXPECT_EQ(battle->current()->value, 19);
     EXPECT_EQ(count(UserData::Through), 0u);
 }
 
@@ -195,7 +214,7 @@ TEST_F(ItemButtonsTest, AnEmptyStockOpensTheSingleItemPurchaseAndTheBoughtUnitIs
     page->onClickPurchase(nullptr);
     frame(2);
     EXPECT_EQ(data()->getCoin(), 10000 - price);
-    EXPECT_EQ(battle->current->value, 18);
+    EXPECT_EQ(battle->current()->value, 18);
     EXPECT_EQ(count(UserData::Bomb), 0u);
     EXPECT_FALSE(Pages::getInstance()->isOpened(PAGE_PURCHASE_SINGLE));
 
@@ -215,8 +234,7 @@ TEST_F(ItemButtonsTest, AnEmptyStockOpensTheSingleItemPurchaseAndTheBoughtUnitIs
 TEST_F(ItemButtonsTest, ItemsChosenBeforeTheLevelAreAppliedOnceAtTheStartWithoutAReport) {
     setCount(UserData::Line, 2);
     setCount(UserData::Cover, 1);
-    open(proto(), {640, 1136}, true);
-    battle->itemSelection = {true, false, true};
+    open(proto(), {640, 1136}, true, chosenOnEntry({UserData::Line, UserData::Cover}));
     EXPECT_FALSE(battle->longAim);
     Helper::fireEvent(EVT_CLOUD_DONE);
     frame();
@@ -235,16 +253,8 @@ TEST_F(ItemButtonsTest, ItemsChosenBeforeTheLevelAreAppliedOnceAtTheStartWithout
 
 TEST_F(ItemButtonsTest, TheLevelTakesOverTheChoiceOfTheStageEntryDialogThatStartedIt) {
     setCount(UserData::Line, 2);
-    open(proto(), {640, 1136}, false, [] {
-        blib::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("base.plist");
-        Stage::loadAllStagePoints();
-        Stage::loadAllStageProto();
-        auto* entry = Pages::getInstance()->getPageByTag<PageStageEnter>(PAGE_STAGE_ENTER);
-        ASSERT_TRUE(entry);
-        entry->setStage(4);
-        entry->itemSelecting(entry->getItemButton(0));
-    });
-    EXPECT_EQ(battle->itemSelection, (std::vector<bool>{true, false, false}));
+    open(proto(), {640, 1136}, false, chosenOnEntry({UserData::Line}));
+    EXPECT_EQ(battle->entryItems(), (std::vector<bool>{true, false, false}));
     EXPECT_TRUE(battle->longAim);
     EXPECT_EQ(count(UserData::Line), 1u);
 }
@@ -252,8 +262,7 @@ TEST_F(ItemButtonsTest, TheLevelTakesOverTheChoiceOfTheStageEntryDialogThatStart
 TEST_F(ItemButtonsTest, AReplayWithAPreLevelItemUsedUpDoesNotApplyItAgain) {
     // The replay keeps the entry dialog's choice of all three; only the "Line" stock has a unit left.
     setCount(UserData::Line, 1);
-    open(proto(), {640, 1136}, true);
-    battle->itemSelection = {true, true, true};
+    open(proto(), {640, 1136}, true, chosenOnEntry({UserData::Line, UserData::Board, UserData::Cover}));
     Helper::fireEvent(EVT_CLOUD_DONE);
     frame();
     EXPECT_TRUE(battle->longAim);

@@ -29,6 +29,7 @@
 #include "game/ui/Pages.h"
 #include "host/AnalyticsLog.h"
 #include "tests/battle/BattleHarness.h"
+#include "tests/support/LevelOnScreen.h"
 
 // A level with the player's data behind it: a fresh save store in a scratch folder, the built item table,
 // and a level opened on a headless director of any design size. By default it opens as a replay (at
@@ -39,6 +40,18 @@ protected:
     void SetUp() override {
         if (!std::filesystem::exists(std::string(BLIB_BINARY_DIR) + "/Resources/props.cfg"))
             GTEST_SKIP() << "no built resources";
+        beginCase();
+    }
+    void TearDown() override { endCase(); }
+
+    // A clean start for the next case of a table: the level goes, and a new save in a new folder, the item
+    // table and the seeded random stream are as at the start.
+    void fresh() {
+        endCase();
+        beginCase();
+    }
+
+    void beginCase() {
         char pattern[] = "/tmp/blib-items-XXXXXX";
         m_data = mkdtemp(pattern);
         auto* files = blib::FileUtils::getInstance();
@@ -53,7 +66,8 @@ protected:
         blib::host::AnalyticsLog::clearRecent();
     }
 
-    void TearDown() override {
+    // The level, if one was opened, and everything beginCase made.
+    void endCase() {
         if (m_data.empty()) return;
         if (director) {
             Pages::destory_instance();
@@ -72,6 +86,7 @@ protected:
         Helper::s_buyTip.reset();
         std::error_code ec;
         std::filesystem::remove_all(m_data, ec);
+        m_data.clear();
     }
 
     // `beforeLevel` runs once the page registry exists, before the level's scene is entered.
@@ -89,7 +104,7 @@ protected:
         Battle::isRePlay = !viaCloud;
         director->runWithScene(Battle::scene(stage, true));
         frame();
-        battle = Battle::running();
+        battle = blib::test::levelOnScreen();
         return battle;
     }
 

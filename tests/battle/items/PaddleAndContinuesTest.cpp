@@ -155,8 +155,8 @@ TEST_F(PaddleAndContinuesTest, MoreBubblesGiveSixShotsWithAnUltraBubbleInFront) 
     ASSERT_FALSE(stage->readyBlibs.empty());
     EXPECT_EQ(stage->readyBlibs.front()->value, 17);
     EXPECT_TRUE(restarted());
-    ASSERT_TRUE(battle->current);
-    EXPECT_EQ(battle->current->value, 17);
+    ASSERT_TRUE(battle->current());
+    EXPECT_EQ(battle->current()->value, 17);
 }
 
 TEST_F(PaddleAndContinuesTest, LiftingTheBoardAddsSixShotsAndHidesTheDangerLine) {
@@ -175,5 +175,5 @@ TEST_F(PaddleAndContinuesTest, LiftingTheBoardAddsSixShotsAndHidesTheDangerLine)
     EXPECT_EQ(battle->dangerLineState(), 0);
     EXPECT_EQ(stage->readyBlibs.front()->value, 17);
     EXPECT_TRUE(restarted());
-    EXPECT_EQ(battle->current->value, 17);
+    EXPECT_EQ(battle->current()->value, 17);
 }

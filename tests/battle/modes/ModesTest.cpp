@@ -49,7 +49,7 @@ protected:
 
     // Docks the loaded bubble at (row, col) as a shot that reached that cell would.
     BLIB* dockShot(uint16_t row, uint16_t col) {
-        BLIB* shot = battle->current;
+        BLIB* shot = battle->current();
         battle->busy = 1;
         battle->state = FLYING;
         stage->readyBlibs.pop_front();
@@ -124,7 +124,7 @@ TEST_F(ModesTest, TheTopRowCounterFollowsEveryChangeAndAGapIsNoClearedBubble) {
     EXPECT_EQ(stage->topCount, 3);
     EXPECT_EQ(battle->goalLabel()->getString(), "0/3");
     // The shot fills the gap (one more top bubble) and clears itself with the pair: one is left.
-    battle->current->setValue(1);
+    battle->current()->setValue(1);
     dockShot(0, 2);
     EXPECT_EQ(stage->topCount, 1);
     EXPECT_EQ(battle->goalLabel()->getString(), "2/3");
@@ -356,7 +356,7 @@ TEST_F(ModesTest, ShortBoardsKeepTheirTopAtTheLayerTopAndTallOnesTheirBottomInVi
             EXPECT_NEAR(battle->boardBottom(), kRestingBottom, 1e-2);
         }
         EXPECT_NEAR(battle->topNode()->getPositionY(), c.rows >= 10 ? c.y + 1 : Battle::H, 1e-3);
-        EXPECT_EQ(battle->firstBodyRow, c.firstBodyRow);
+        EXPECT_EQ(battle->firstBodyRow(), c.firstBodyRow);
         for (uint16_t r = 0; r < c.rows; ++r)
             EXPECT_EQ(stage->grid[r][0]->body->getWorld() != nullptr, r >= c.firstBodyRow) << "row " << r;
         close();
@@ -366,11 +366,11 @@ TEST_F(ModesTest, ShortBoardsKeepTheirTopAtTheLayerTopAndTallOnesTheirBottomInVi
 TEST_F(ModesTest, AOneRowScrollLastsAboutATwelfthOfASecondAndMovesTheBodyWindow) {
     open(proto(stones(12)));
     ASSERT_TRUE(play());
-    ASSERT_EQ(battle->firstBodyRow, 3);
+    ASSERT_EQ(battle->firstBodyRow(), 3);
     const float y0 = fieldY();
     dockShot(12, 5);  // a thirteenth row
     EXPECT_EQ(battle->busy, 1);
-    EXPECT_EQ(battle->firstBodyRow, 4);
+    EXPECT_EQ(battle->firstBodyRow(), 4);
     frame(5);  // 0.083 s
     EXPECT_EQ(battle->busy, 1);
     EXPECT_LT(fieldY(), y0 + kRowPitch);
@@ -397,7 +397,7 @@ TEST_F(ModesTest, ABoardThatShrinksToNineRowsReturnsToTheLayerTop) {
     EXPECT_TRUE(done);
     EXPECT_EQ(stage->grid.size(), 8u);
     EXPECT_EQ(fieldY(), Battle::H);
-    EXPECT_EQ(battle->firstBodyRow, 0);
+    EXPECT_EQ(battle->firstBodyRow(), 0);
     EXPECT_NE(stage->grid[0][0]->body->getWorld(), nullptr);
 }
 
@@ -411,6 +411,14 @@ std::vector<std::vector<uint32_t>> wheelBoard(uint32_t wheel) {
             {0, 0, 0, 0, 9, 8}};
 }
 const RC kRing[6] = {{2, 4}, {1, 4}, {1, 5}, {2, 6}, {3, 5}, {3, 4}};
+
+// `board` with rows of stones under it up to `rows` rows: a board that tall scrolls until only its last
+// nine rows carry bodies, the first body row being rows − 9.
+std::vector<std::vector<uint32_t>> withStonesUnder(std::vector<std::vector<uint32_t>> board, size_t rows) {
+    const auto under = stones(rows);
+    for (size_t r = board.size(); r < rows; ++r) board.push_back(under[r]);
+    return board;
+}
 }  // namespace
 
 TEST_F(ModesTest, AWheelTurnsItsRingByOneCell) {
@@ -451,17 +459,18 @@ TEST_F(ModesTest, AWheelTurnsItsRingByOneCell) {
 
 TEST_F(ModesTest, AWheelAtTheSideTurnsAmongTheCellsItHas) {
     // At (2, 0) only the cells above, right and below exist: (1, 0), (2, 1), (3, 0) in ring order.
-    open(proto({{10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
-                {2, 10, 10, 10, 10, 10, 10, 10, 10, 10},
-                {15, 3, 10, 10, 10, 10, 10, 10, 10, 10, 10},
-                {4}}));
-    ASSERT_TRUE(startPlaying());
+    // Row 1 lies above the rows with bodies: what turns into it leaves its body out, what turns out of it
+    // gets one.
+    open(proto(withStonesUnder({{10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
+                                {2, 10, 10, 10, 10, 10, 10, 10, 10, 10},
+                                {15, 3, 10, 10, 10, 10, 10, 10, 10, 10, 10},
+                                {4}},
+                               11)));
+    ASSERT_TRUE(play());
+    ASSERT_EQ(battle->firstBodyRow(), 2);
     BLIB* a = stage->grid[1][0];
     BLIB* b = stage->grid[2][1];
     BLIB* c = stage->grid[3][0];
-    // Row 1 lies above the rows with bodies: what turns into it leaves its body out, what turns out of it
-    // gets one.
-    battle->firstBodyRow = 2;
     battle->rolling(stage->grid[2][0]->id);
     EXPECT_EQ(stage->grid[2][1], a);
     EXPECT_EQ(stage->grid[3][0], b);
@@ -503,11 +512,11 @@ TEST_F(ModesTest, NeighbouringWheelsStandStillForEachOther) {
 }
 
 TEST_F(ModesTest, AWheelAboveTheFirstBodyRowDoesNotTurn) {
-    open(proto(wheelBoard(15)));
-    ASSERT_TRUE(startPlaying());
+    open(proto(withStonesUnder(wheelBoard(15), 12)));
+    ASSERT_TRUE(play());
+    ASSERT_EQ(battle->firstBodyRow(), 3);
     BLIB* wheel = stage->grid[2][5];
     const auto grid = stage->grid;
-    battle->firstBodyRow = 3;
     battle->rolling(wheel->id);
     EXPECT_EQ(stage->grid, grid);
     EXPECT_EQ(wheel->getActionByTag(10), nullptr);
@@ -562,7 +571,7 @@ TEST_F(ModesTest, AContinueOnADescendingStageLiftsTheBoardBackWithItsBodies) {
     const float h = (rows - 1) * kRowPitch + 56;
     const auto first = static_cast<uint16_t>((h - 443.97937f - 56) / kRowPitch + 2);
     EXPECT_NEAR(battle->boardBottom(), kRestingBottom, 1e-2);
-    EXPECT_EQ(battle->firstBodyRow, first);
+    EXPECT_EQ(battle->firstBodyRow(), first);
     for (uint16_t r = 0; r < rows; ++r)
         if (BLIB* b = stage->grid[r][0]) {
             EXPECT_EQ(b->body->getWorld() != nullptr, r >= first) << "row " << r;

@@ -5,6 +5,7 @@
 #include "game/battle/Battle.h"
 #include "game/screens/PageStageEnter.h"
 #include "game/screens/UnlockItem.h"
+#include "tests/support/LevelOnScreen.h"
 
 // The stage-entry dialog opened over the map as the home map opens it.
 class StageEnterTest : public StageFixture {
@@ -99,8 +100,8 @@ TEST_F(StageEnterTest, GoBuysWhatIsNotOwnedSpendsOneLifeAndEntersTheLevel) {
     EXPECT_EQ(count("14:0"), 1);
     EXPECT_EQ(data()->getLifeCur(), 4u);
     EXPECT_EQ(runningScene(), "battle");
-    ASSERT_NE(Battle::running(), nullptr);
-    EXPECT_EQ(Battle::running()->itemSelection, (std::vector<bool>{true, true, false}));
+    ASSERT_NE(blib::test::levelOnScreen(), nullptr);
+    EXPECT_EQ(blib::test::levelOnScreen()->entryItems(), (std::vector<bool>{true, true, false}));
     EXPECT_TRUE(page->getGoButton()->isEnabled());
     EXPECT_TRUE(Pages::getInstance()->isRegistered(PAGE_STAGE_ENTER));
     seconds(1);
@@ -136,7 +137,7 @@ TEST_F(StageEnterTest, AStageWhoseFileWasMissingIsRefusedWithoutSpendingALife) {
     EXPECT_TRUE(page->getGoButton()->isEnabled());
     EXPECT_EQ(count("17:0") + count("14:0"), 0);
     EXPECT_EQ(data()->getLifeCur(), 5u);
-    EXPECT_EQ(Battle::running(), nullptr);
+    EXPECT_EQ(blib::test::levelOnScreen(), nullptr);
     EXPECT_NE(runningScene(), "battle");
     EXPECT_EQ(Stage::create(2), nullptr);
 }
