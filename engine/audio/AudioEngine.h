@@ -24,6 +24,10 @@ public:
     // A real device when one opens, the dummy driver when none does; headless never opens a real one.
     // false when not even the dummy driver opens: every play then fails.
     static bool init(bool headless);
+    // init(false) with the device opened on a worker thread, so that a launch need not wait for it: the
+    // first call that needs the device waits for the opening to end, and update() until then only counts
+    // the time. Call it when no other thread starts or ends an SDL subsystem (SDL counts them unlocked).
+    static void initOpeningAside();
     // Stops everything without callbacks and closes the device.
     static void end();
     static bool isInitialized();

@@ -460,7 +460,9 @@ int desktopMain(int argc, char** argv) {
     app->initGLContextAttrs();
     auto* director = Director::getInstance();
     director->setView(view.get());
-    AudioEngine::init(o.headless);
+    // A window's launch does not wait for the sound device (up to 0.1 s when none answers).
+    if (o.headless) AudioEngine::init(true);
+    else AudioEngine::initOpeningAside();
     // Sounds follow game time: the engine advances with the frame's dt, before anything else runs.
     static int audioClock = 0;
     director->getScheduler()->scheduleUpdate(&audioClock, Scheduler::PRIORITY_SYSTEM + 1, false,

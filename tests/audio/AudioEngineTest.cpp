@@ -318,6 +318,29 @@ TEST_F(NoSoundDevice, FallsBackToTheDummyDriverAndStillReportsEnds) {
     EXPECT_TRUE(AudioEngine::getPlayingIds().empty());
 }
 
+// The launch opens the device on a worker: frames run on meanwhile, and the first call that needs the
+// device waits for it, whether the opening is over by then or not.
+TEST_F(NoSoundDevice, ADeviceOpenedAsideIsThereForTheFirstCallThatNeedsIt) {
+    AudioEngine::end();
+    AudioEngine::initOpeningAside();
+    AudioEngine::update(kFrame);
+    AudioEngine::update(kFrame);
+    EXPECT_NEAR(AudioEngine::getTime(), 2 * kFrame, 1e-9);
+    const int id = AudioEngine::play2d("low.wav");
+    ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_TRUE(AudioEngine::isFallback());
+    EXPECT_FALSE(AudioEngine::isHeadless());
+    bool ended = false;
+    AudioEngine::setFinishCallback(id, [&](int, const std::string&) { ended = true; });
+    EXPECT_TRUE(runUntil([&] { return ended; }));
+
+    // Ended while still opening: nothing is left running, and a new engine opens as usual.
+    AudioEngine::initOpeningAside();
+    AudioEngine::end();
+    EXPECT_FALSE(AudioEngine::isInitialized());
+    ASSERT_TRUE(AudioEngine::init(false));
+}
+
 TEST_F(NoSoundDevice, MoreEffectsThanChannelsAllPlayAndEnd) {
     std::vector<int> ids, ended;
     for (int i = 0; i < 40; ++i) {
