@@ -7,11 +7,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/SdlTextures.h"
 
 namespace blib {
 namespace {
@@ -39,18 +41,13 @@ TextureCache::~TextureCache() {
     if (m_worker.joinable()) m_worker.join();
 }
 
-SDL_Surface* TextureCache::decode(const std::string& fullPath) {
+Bitmap TextureCache::decode(const std::string& fullPath) {
     std::ifstream in(fullPath, std::ios::binary);
-    if (!in) return nullptr;
+    if (!in) return {};
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return nullptr;
+    if (bytes.empty()) return {};
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!s) return nullptr;
-    if (s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    return rgba;
+    return sdl::takeSurface(rw ? IMG_Load_RW(rw, 1) : nullptr);
 }
 
 std::string TextureCache::keyFor(const std::string& nameOrKey) const {
@@ -64,7 +61,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     if (auto it = m_textures.find(key); it != m_textures.end()) return it->second.get();
     if (m_decodeOnFirstNeed)
         if (Texture2D* t = addImageDeferred(key, std::launch::deferred)) return t;
-    Texture2D* t = Texture2D::createWithSurface(decode(key), key);
+    Texture2D* t = Texture2D::createWithBitmap(decode(key), key);
     if (t) m_textures[key] = t;
     return t;
 }
@@ -119,10 +116,9 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
     waiting.push_back(std::move(callback));
     if (waiting.size() > 1) return;  // already on its way
     if (Director::getInstance()->isHeadless()) {
-        SDL_Surface* s = decode(key);
-        scheduler->performInMainThread([key, s] {
-            if (s_instance) s_instance->deliver(key, s);
-            else if (s) SDL_FreeSurface(s);
+        auto pixels = std::make_shared<Bitmap>(decode(key));
+        scheduler->performInMainThread([key, pixels] {
+            if (s_instance) s_instance->deliver(key, std::move(*pixels));
         });
         return;
     }
@@ -144,24 +140,19 @@ void TextureCache::workerLoop() {
             key = m_jobs.front();
             m_jobs.pop_front();
         }
-        SDL_Surface* s = decode(key);
-        if (!Director::exists()) {
-            if (s) SDL_FreeSurface(s);
-            continue;
-        }
-        Director::getInstance()->getScheduler()->performInMainThread([key, s] {
-            if (s_instance) s_instance->deliver(key, s);
-            else if (s) SDL_FreeSurface(s);
+        auto pixels = std::make_shared<Bitmap>(decode(key));
+        if (!Director::exists()) continue;
+        Director::getInstance()->getScheduler()->performInMainThread([key, pixels] {
+            if (s_instance) s_instance->deliver(key, std::move(*pixels));
         });
     }
 }
 
-void TextureCache::deliver(const std::string& key, SDL_Surface* surface) {
+void TextureCache::deliver(const std::string& key, Bitmap pixels) {
     RefPtr<Texture2D> t;
     if (auto it = m_textures.find(key); it != m_textures.end()) {
         t = it->second;
-        if (surface) SDL_FreeSurface(surface);
-    } else if (Texture2D* made = Texture2D::createWithSurface(surface, key)) {
+    } else if (Texture2D* made = Texture2D::createWithBitmap(std::move(pixels), key)) {
         t = made;
         m_textures[key] = t;
     }

@@ -44,15 +44,15 @@ public:
     // reads a PNG's size from its header and decodes the pixels only when something asks for them.
     void setDecodeOnFirstNeed(bool on) { m_decodeOnFirstNeed = on; }
 
-    // Decodes a file (any thread): an RGBA32 surface or null.
-    static struct SDL_Surface* decode(const std::string& fullPath);
+    // Decodes a file (any thread): its pixels, empty when it is missing or not an image.
+    static Bitmap decode(const std::string& fullPath);
 
 private:
     TextureCache();
     ~TextureCache();
     std::string keyFor(const std::string& nameOrKey) const;
     void workerLoop();
-    void deliver(const std::string& key, struct SDL_Surface* surface);
+    void deliver(const std::string& key, Bitmap pixels);
 
     Texture2D* addImageDeferred(const std::string& key, std::launch when);
 

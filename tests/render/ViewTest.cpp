@@ -24,14 +24,10 @@ class ViewTest : public RenderFixture {
 protected:
     // A stencil that is opaque on its left half and half transparent on its right half.
     Sprite* halfStencil() {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 80, 40, 32, SDL_PIXELFORMAT_RGBA32);
+        Bitmap b = Bitmap::filled(80, 40, {255, 255, 255, 255});
         for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 80; ++x) {
-                auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-                p[0] = p[1] = p[2] = 255;
-                p[3] = x < 40 ? 255 : 128;
-            }
-        return Sprite::createWithTexture(Texture2D::createWithSurface(s));
+            for (int x = 40; x < 80; ++x) b.pixel(x, y)[3] = 128;
+        return Sprite::createWithTexture(Texture2D::createWithBitmap(std::move(b)));
     }
     ClippingNode* clipWithGreenFill(bool inverted) {
         auto* clip = ClippingNode::create(halfStencil());
