@@ -4,6 +4,11 @@
 
 #include <cstring>
 #include <set>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "engine/platform/Clock.h"
 
 #include "engine/render/SdlTextures.h"
 
@@ -50,14 +55,43 @@ SDL_Texture* upload(SDL_Renderer* renderer, const Bitmap& pixels) {
 
 // What the SDL side may touch of a texture.
 struct GpuAccess {
+    // Lets go of the pixels of textures whose renderer copy has been there long enough; at most once a
+    // second, from the draws.
+    static void letGoOfUploadedPixels(double now) {
+        static double lastSweep = 0;
+        if (now - lastSweep < 1.0 && now >= lastSweep) return;
+        lastSweep = now;
+        bool freed = false;
+        for (Texture2D* t : liveTextures()) {
+            if (!t->m_reload || !t->m_pixels.valid() || !t->m_gpu || !t->m_gpu->colour) continue;
+            if (now - t->m_uploadedAt < Texture2D::kPixelsKeptSeconds) continue;
+            t->m_pixels = Bitmap();
+            t->m_letGo = true;
+            freed = true;
+        }
+#if defined(__GLIBC__)
+        // Pictures are large and freed in the middle of the heap, where glibc keeps the pages otherwise.
+        if (freed) malloc_trim(0);
+#else
+        (void)freed;
+#endif
+    }
     static void drop(Texture2D& t) {
         delete t.m_gpu;
         t.m_gpu = nullptr;
         liveTextures().erase(&t);
     }
     static SDL_Texture* get(Texture2D& t, SDL_Renderer* renderer, bool grey) {
+        const double now = Clock::uptime();
+        letGoOfUploadedPixels(now);
+        if (!renderer) return nullptr;
+        if (t.m_gpu && t.m_gpu->owner == renderer) {
+            SDL_Texture* made = grey ? t.m_gpu->grey : t.m_gpu->colour;
+            if (made) return made;
+        }
         const Bitmap* pixels = t.getBitmap();
-        if (!renderer || !pixels) return nullptr;
+        if (!pixels) return nullptr;
+        t.m_uploadedAt = now;
         if (t.m_gpu && t.m_gpu->owner != renderer) drop(t);
         if (!t.m_gpu) {
             t.m_gpu = new Texture2D::GpuCopy{renderer};
@@ -119,6 +153,16 @@ Texture2D* Texture2D::createDecodingLater(int width, int height, std::function<B
     t->m_decoding = std::async(when, std::move(decode));
     t->autorelease();
     return t;
+}
+
+const Bitmap* Texture2D::getBitmap() const {
+    waitForPixels();
+    if (m_letGo && m_reload) {
+        m_letGo = false;
+        Bitmap b = m_reload();
+        if (b.valid() && b.width == m_width && b.height == m_height) m_pixels = std::move(b);
+    }
+    return m_pixels.valid() ? &m_pixels : nullptr;
 }
 
 void Texture2D::waitForPixels() const {

@@ -54,12 +54,19 @@ public:
     const std::string& getKey() const { return m_key; }
     // Unique over the process's life (an address may be reused by a later texture; this never is).
     uint64_t serial() const { return m_serial; }
-    // The pixels, waiting for a decode still running; null when there are none.
-    const Bitmap* getBitmap() const {
-        waitForPixels();
-        return m_pixels.valid() ? &m_pixels : nullptr;
-    }
+    // The pixels, waiting for a decode still running (or reading them again, see setReload); null when
+    // there are none.
+    const Bitmap* getBitmap() const;
     Color4B pixelAt(int x, int y) const;
+
+    // A texture that can make its pixels again (a file's: decode it again) lets them go once the renderer
+    // has held its copy for kPixelsKeptSeconds, so that a picture is not in memory twice. Whatever needs
+    // them after that (the grey twin, pixelAt, another renderer) gets them from `reload`; the delay lets
+    // a screen's first frames make their grey twins from the pixels still there.
+    void setReload(std::function<Bitmap()> reload) { m_reload = std::move(reload); }
+    static constexpr double kPixelsKeptSeconds = 2.0;
+    // Whether the pixels are in memory now (false while let go, or while a decode still runs).
+    bool holdsPixels() const { return m_pixels.valid(); }
 
     // The renderer's copy: what it holds only the renderer knows (engine/render/SdlTextures.h).
     struct GpuCopy;
@@ -72,6 +79,9 @@ private:
 
     mutable Bitmap m_pixels;
     mutable std::future<Bitmap> m_decoding;  // valid until the pixels are taken
+    std::function<Bitmap()> m_reload;
+    mutable bool m_letGo = false;  // the pixels went after an upload; m_reload brings them back
+    double m_uploadedAt = 0;
     int m_width = 0, m_height = 0;
     std::string m_key;
     uint64_t m_serial = 0;

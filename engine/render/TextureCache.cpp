@@ -62,7 +62,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     if (m_decodeOnFirstNeed)
         if (Texture2D* t = addImageDeferred(key, std::launch::deferred)) return t;
     Texture2D* t = Texture2D::createWithBitmap(decode(key), key);
-    if (t) m_textures[key] = t;
+    if (t) keep(key, t);
     return t;
 }
 
@@ -98,7 +98,7 @@ Texture2D* TextureCache::addImageDeferred(const std::string& key, std::launch wh
     int w = 0, h = 0;
     if (!pngSize(key, w, h)) return nullptr;
     Texture2D* t = Texture2D::createDecodingLater(w, h, [key] { return decode(key); }, key, when);
-    if (t) m_textures[key] = t;
+    if (t) keep(key, t);
     return t;
 }
 
@@ -154,12 +154,18 @@ void TextureCache::deliver(const std::string& key, Bitmap pixels) {
         t = it->second;
     } else if (Texture2D* made = Texture2D::createWithBitmap(std::move(pixels), key)) {
         t = made;
-        m_textures[key] = t;
+        keep(key, t.get());
     }
     auto callbacks = std::move(m_waiting[key]);
     m_waiting.erase(key);
     for (auto& cb : callbacks)
         if (cb) cb(t.get());
+}
+
+// A file's pixels can always be read again, so the texture need not keep them beside the renderer's copy.
+void TextureCache::keep(const std::string& key, Texture2D* texture) {
+    texture->setReload([key] { return decode(key); });
+    m_textures[key] = texture;
 }
 
 void TextureCache::addTexture(Texture2D* texture, const std::string& key) {

@@ -53,6 +53,7 @@ private:
     std::string keyFor(const std::string& nameOrKey) const;
     void workerLoop();
     void deliver(const std::string& key, Bitmap pixels);
+    void keep(const std::string& key, Texture2D* texture);
 
     Texture2D* addImageDeferred(const std::string& key, std::launch when);
 
