@@ -17,6 +17,8 @@ namespace blib {
 namespace {
 // Sums of 1/60 s drift from the exact value by far less than this; one sample at 44.1 kHz is 23 us.
 constexpr double kTimeSlack = 1e-6;
+// Seconds; anything longer is music.
+constexpr double kLongestEffect = 20.0;
 
 struct Sound {
     std::string file;
@@ -303,13 +305,24 @@ float AudioEngine::getVolume(int id) {
 bool AudioEngine::preload(const std::string& file) {
     if (!isInitialized()) return false;
     Engine& e = *s_engine;
-    if (!e.headless || !s_decodeOnFirstPlay || e.mixer.hasChunk(file)) return e.mixer.chunk(file);
+    if (e.mixer.hasChunk(file)) return true;
+    if (!e.headless || !s_decodeOnFirstPlay) {
+        // A track is streamed when it plays; decoded whole it would take 10 MB a minute of memory for
+        // nothing. Should it ever play as an effect, it is decoded then.
+        if (e.mixer.streamSeconds(file) > kLongestEffect) return true;
+        return e.mixer.chunk(file);
+    }
     if (FileUtils::getInstance()->fullPathForFilename(file).empty()) return false;
     e.preloadLater.insert(file);
     return true;
 }
 
 void AudioEngine::setDecodeOnFirstPlay(bool on) { s_decodeOnFirstPlay = on; }
+
+bool AudioEngine::isDecoded(const std::string& file) {
+    settle();
+    return s_engine && s_engine->mixer.hasChunk(file);
+}
 
 void AudioEngine::uncache(const std::string& file) {
     settle();

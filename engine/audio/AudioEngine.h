@@ -62,8 +62,11 @@ public:
     // -1 for an id that is not playing.
     static float getVolume(int id);
 
-    // Decodes an effect ahead of its first play; false when it cannot be decoded.
+    // Decodes an effect ahead of its first play; false when it cannot be decoded. A file longer than an
+    // effect (20 s) is only checked: music is streamed, and decoded whole it would fill memory.
     static bool preload(const std::string& file);
+    // Whether the file's samples are held decoded in memory.
+    static bool isDecoded(const std::string& file);
     // Headless runs that play thousands of levels and listen to none (the bot simulator): preload only
     // finds the file (false when it is missing), and the effect is decoded at its first play or length
     // query. Kept over init() and end(); a device engine always decodes at preload.

@@ -62,6 +62,25 @@ TEST_F(HeadlessAudio, LengthsAreThoseOfTheDecodedSamples) {
     }
 }
 
+// Preloading music (as the start page and the map do) leaves it to be streamed: a 25 s track would
+// otherwise sit decoded in memory for nothing.
+TEST_F(HeadlessAudio, PreloadDecodesEffectsButNotTracks) {
+    EXPECT_TRUE(AudioEngine::preload("long.mp3"));
+    EXPECT_TRUE(AudioEngine::isDecoded("long.mp3"));
+    EXPECT_TRUE(AudioEngine::preload("track.mp3"));
+    EXPECT_FALSE(AudioEngine::isDecoded("track.mp3"));
+    EXPECT_NEAR(AudioEngine::getDuration("track.mp3"), 25.0, 0.3);  // with the encoder's padding
+    EXPECT_FALSE(AudioEngine::preload("noise.mp3"));
+    EXPECT_FALSE(AudioEngine::preload("missing.mp3"));
+
+    const int music = AudioEngine::playMusic("track.mp3", false);
+    EXPECT_NE(music, AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_FALSE(AudioEngine::isDecoded("track.mp3"));
+    // Played as an effect after all, it is decoded then.
+    EXPECT_NE(AudioEngine::play2d("track.mp3"), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_TRUE(AudioEngine::isDecoded("track.mp3"));
+}
+
 TEST_F(HeadlessAudio, SoundFinishesOnTheFirstFrameAtOrPastItsEnd) {
     struct Case {
         const char* file;
