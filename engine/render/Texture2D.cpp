@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstring>
 #include <set>
 #if defined(__GLIBC__)
@@ -169,6 +170,12 @@ void Texture2D::waitForPixels() const {
     if (!m_decoding.valid()) return;
     Bitmap b = m_decoding.get();
     if (b.valid() && b.width == m_width && b.height == m_height) m_pixels = std::move(b);
+}
+
+void Texture2D::startDecoding() {
+    if (!m_decoding.valid() || m_decoding.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) return;
+    // A deferred future runs its decode in whichever thread asks for it first: here, a worker's.
+    m_decoding = std::async(std::launch::async, [later = std::move(m_decoding)]() mutable { return later.get(); });
 }
 
 Texture2D* Texture2D::createSolid(int width, int height, Color4B c) {

@@ -44,6 +44,9 @@ public:
     // std::launch::deferred no thread is started: the first need decodes on its own thread.
     static Texture2D* createDecodingLater(int width, int height, std::function<Bitmap()> decode,
                                           const std::string& key = "", std::launch when = std::launch::async);
+    // A texture made with std::launch::deferred starts its decode on a worker thread now; nothing when
+    // its pixels are there or on their way already.
+    void startDecoding();
     // A solid-colour texture, for tests and plain shapes.
     static Texture2D* createSolid(int width, int height, Color4B color);
 

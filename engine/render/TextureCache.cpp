@@ -85,12 +85,16 @@ bool pngSize(const std::string& path, int& width, int& height) {
 }
 }  // namespace
 
-Texture2D* TextureCache::addImageDecodingLater(const std::string& name) {
+Texture2D* TextureCache::addImageDecodingLater(const std::string& name, std::launch when) {
     const std::string key = keyFor(name);
     if (auto it = m_textures.find(key); it != m_textures.end()) return it->second.get();
-    const std::launch when = m_decodeOnFirstNeed ? std::launch::deferred : std::launch::async;
-    if (Texture2D* t = addImageDeferred(key, when)) return t;
+    if (Texture2D* t = addImageDeferred(key, m_decodeOnFirstNeed ? std::launch::deferred : when)) return t;
     return addImage(name);
+}
+
+void TextureCache::startDecoding(const std::string& name) {
+    if (m_decodeOnFirstNeed) return;
+    if (Texture2D* t = getTextureForKey(name)) t->startDecoding();
 }
 
 // Null when the file is no PNG whose size its header gives.
