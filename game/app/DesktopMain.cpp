@@ -245,11 +245,21 @@ void startEmbeddedServer(const Options& o, host::EmbeddedServer& server) {
     // A run on a set clock gets a server on the same clock.
     if (o.clock) so.clock = static_cast<long long>(*o.clock);
     std::string error;
-    if (!server.start(so, error)) {
+    // It starts up while the window opens; serverListening() takes its address once the window is there.
+    if (!server.launch(so, error))
+        std::fprintf(stderr, "blib: no game server (%s); the clock, sign-in and coupons work offline only\n",
+                     error.c_str());
+}
+
+void serverListening(host::EmbeddedServer& server) {
+    if (!server.isRunning()) return;
+    std::string error;
+    if (!server.waitUntilListening(error)) {
         std::fprintf(stderr, "blib: no game server (%s); the clock, sign-in and coupons work offline only\n",
                      error.c_str());
         return;
     }
+    auto& settings = host::Settings::current();
     settings.serverUrl = server.url();
     if (settings.shareUrl.empty()) settings.shareUrl = server.url();
 }
@@ -449,6 +459,8 @@ int desktopMain(int argc, char** argv) {
     }
 
     LaunchTimes::step("options, settings, view");
+    serverListening(server);
+    LaunchTimes::step("game server listening");
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
 
