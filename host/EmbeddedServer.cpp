@@ -39,6 +39,10 @@ std::string readLine(int fd, int seconds) {
 }  // namespace
 
 bool EmbeddedServer::start(const Options& o, std::string& error) {
+    return launch(o, error) && waitUntilListening(error);
+}
+
+bool EmbeddedServer::launch(const Options& o, std::string& error) {
     stop();
     if (::access(o.binary.c_str(), X_OK) != 0) {
         error = o.binary + " is not there to start";
@@ -87,8 +91,20 @@ bool EmbeddedServer::start(const Options& o, std::string& error) {
     }
     ::close(out[1]);
     m_pid = pid;
-    const std::string line = readLine(out[0], o.startSeconds);
-    ::close(out[0]);
+    m_out = out[0];
+    m_startSeconds = o.startSeconds;
+    return true;
+}
+
+bool EmbeddedServer::waitUntilListening(std::string& error) {
+    if (m_out < 0) {
+        if (m_pid > 0) return true;
+        error = "the server was not started";
+        return false;
+    }
+    const std::string line = readLine(m_out, m_startSeconds);
+    ::close(m_out);
+    m_out = -1;
     if (line.rfind(kListening, 0) != 0) {
         error = "the server did not start (" + (line.empty() ? std::string("no answer") : line) + ")";
         stop();
@@ -99,6 +115,8 @@ bool EmbeddedServer::start(const Options& o, std::string& error) {
 }
 
 void EmbeddedServer::stop() {
+    if (m_out >= 0) ::close(m_out);
+    m_out = -1;
     if (m_pid <= 0) return;
     ::kill(m_pid, SIGTERM);
     int status = 0;

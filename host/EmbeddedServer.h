@@ -25,6 +25,10 @@ public:
 
     // Starts the child and waits for its address; false with the reason in `error`.
     bool start(const Options& options, std::string& error);
+    // start() in two halves, so that the game can open its window while the child starts up: launch()
+    // starts the child, waitUntilListening() waits for its address (and stops a child that gives none).
+    bool launch(const Options& options, std::string& error);
+    bool waitUntilListening(std::string& error);
     // Asks the child to stop (SIGTERM), waits for it, and kills it if it does not go within two seconds.
     void stop();
 
@@ -35,6 +39,8 @@ public:
 
 private:
     pid_t m_pid = -1;
+    int m_out = -1;  // the child's standard output until its first line is read
+    int m_startSeconds = 10;
     std::string m_url;
 };
 

@@ -1,6 +1,10 @@
 #include "engine/audio/AudioEngine.h"
 
+#include <SDL2/SDL_thread.h>
+
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -13,6 +17,8 @@ namespace blib {
 namespace {
 // Sums of 1/60 s drift from the exact value by far less than this; one sample at 44.1 kHz is 23 us.
 constexpr double kTimeSlack = 1e-6;
+// Seconds; anything longer is music.
+constexpr double kLongestEffect = 20.0;
 
 struct Sound {
     std::string file;
@@ -31,6 +37,7 @@ bool s_decodeOnFirstPlay = false;
 struct Engine {
     Mixer mixer;
     bool headless = false;
+    std::future<bool> opening;  // valid while the device opens on a worker (initOpeningAside)
     std::unordered_set<std::string> preloadLater;  // preloaded effects not decoded yet
     double time = 0;
     int musicId = AudioEngine::INVALID_AUDIO_ID;
@@ -44,7 +51,18 @@ std::unique_ptr<Engine> s_engine;
 // Across engines too, so that an id kept from before an init() never names a newer sound.
 int s_nextId = 0;
 
+// Everything that touches the mixer first lets a device that is still opening finish.
+void settle() {
+    if (s_engine && s_engine->opening.valid()) s_engine->opening.get();
+}
+
+bool stillOpening() {
+    return s_engine && s_engine->opening.valid() &&
+           s_engine->opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
 Sound* find(int id) {
+    settle();
     if (!s_engine) return nullptr;
     auto it = s_engine->sounds.find(id);
     return it == s_engine->sounds.end() ? nullptr : &it->second;
@@ -120,17 +138,37 @@ bool AudioEngine::init(bool headless) {
     return s_engine->mixer.open(headless);
 }
 
+void AudioEngine::initOpeningAside() {
+    end();
+    s_engine = std::make_unique<Engine>();
+    Engine* e = s_engine.get();
+    e->opening = std::async(std::launch::async, [e] {
+        const bool open = e->mixer.open(false);
+        // SDL keeps per-thread state (its error text) that only its own threads free when they end.
+        SDL_TLSCleanup();
+        return open;
+    });
+}
+
 void AudioEngine::end() {
+    settle();
     if (!s_engine) return;
     s_engine->sounds.clear();
     s_engine->mixer.close();
     s_engine.reset();
 }
 
-bool AudioEngine::isInitialized() { return s_engine && s_engine->mixer.isOpen(); }
+bool AudioEngine::isInitialized() {
+    settle();
+    return s_engine && s_engine->mixer.isOpen();
+}
 bool AudioEngine::isHeadless() { return s_engine && s_engine->headless; }
-std::string AudioEngine::getDriverName() { return s_engine ? s_engine->mixer.driverName() : std::string(); }
-bool AudioEngine::isFallback() { return s_engine && s_engine->mixer.fellBack(); }
+std::string AudioEngine::getDriverName() {
+    settle();
+    return s_engine ? s_engine->mixer.driverName() : std::string(); }
+bool AudioEngine::isFallback() {
+    settle();
+    return s_engine && s_engine->mixer.fellBack(); }
 
 int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
     if (!isInitialized()) return INVALID_AUDIO_ID;
@@ -218,6 +256,7 @@ void AudioEngine::stop(int id) {
 }
 
 void AudioEngine::stopAll() {
+    settle();
     if (!s_engine) return;
     std::vector<int> ids = getPlayingIds();
     for (int id : ids) stop(id);
@@ -232,11 +271,13 @@ void AudioEngine::resume(int id) {
 }
 
 void AudioEngine::pauseAll() {
+    settle();
     if (!s_engine) return;
     for (auto& [id, s] : s_engine->sounds) setPaused(id, s, true);
 }
 
 void AudioEngine::resumeAll() {
+    settle();
     if (!s_engine) return;
     for (auto& [id, s] : s_engine->sounds) setPaused(id, s, false);
 }
@@ -264,7 +305,13 @@ float AudioEngine::getVolume(int id) {
 bool AudioEngine::preload(const std::string& file) {
     if (!isInitialized()) return false;
     Engine& e = *s_engine;
-    if (!e.headless || !s_decodeOnFirstPlay || e.mixer.hasChunk(file)) return e.mixer.chunk(file);
+    if (e.mixer.hasChunk(file)) return true;
+    if (!e.headless || !s_decodeOnFirstPlay) {
+        // A track is streamed when it plays; decoded whole it would take 10 MB a minute of memory for
+        // nothing. Should it ever play as an effect, it is decoded then.
+        if (e.mixer.streamSeconds(file) > kLongestEffect) return true;
+        return e.mixer.chunk(file);
+    }
     if (FileUtils::getInstance()->fullPathForFilename(file).empty()) return false;
     e.preloadLater.insert(file);
     return true;
@@ -272,7 +319,13 @@ bool AudioEngine::preload(const std::string& file) {
 
 void AudioEngine::setDecodeOnFirstPlay(bool on) { s_decodeOnFirstPlay = on; }
 
+bool AudioEngine::isDecoded(const std::string& file) {
+    settle();
+    return s_engine && s_engine->mixer.hasChunk(file);
+}
+
 void AudioEngine::uncache(const std::string& file) {
+    settle();
     if (!s_engine) return;
     std::vector<int> ids;
     for (auto& [id, s] : s_engine->sounds)
@@ -283,6 +336,7 @@ void AudioEngine::uncache(const std::string& file) {
 }
 
 void AudioEngine::uncacheAll() {
+    settle();
     if (!s_engine) return;
     std::vector<int> ids;
     for (auto& [id, s] : s_engine->sounds)
@@ -318,6 +372,7 @@ bool AudioEngine::isMusic(int id) {
 }
 
 std::vector<int> AudioEngine::getPlayingIds() {
+    settle();
     std::vector<int> ids;
     if (!s_engine) return ids;
     for (auto& [id, s] : s_engine->sounds) ids.push_back(id);
@@ -327,6 +382,9 @@ std::vector<int> AudioEngine::getPlayingIds() {
 void AudioEngine::update(double dt) {
     if (!s_engine) return;
     s_engine->time += dt;
+    // Nothing can be playing before the device is open, and the frame need not wait for it.
+    if (stillOpening()) return;
+    settle();
     const std::vector<int> ended = s_engine->headless ? dueHeadless() : s_engine->mixer.takeFinished();
     for (int id : ended) {
         if (!s_engine) return;  // a callback ended the engine

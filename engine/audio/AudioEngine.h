@@ -24,6 +24,10 @@ public:
     // A real device when one opens, the dummy driver when none does; headless never opens a real one.
     // false when not even the dummy driver opens: every play then fails.
     static bool init(bool headless);
+    // init(false) with the device opened on a worker thread, so that a launch need not wait for it: the
+    // first call that needs the device waits for the opening to end, and update() until then only counts
+    // the time. Call it when no other thread starts or ends an SDL subsystem (SDL counts them unlocked).
+    static void initOpeningAside();
     // Stops everything without callbacks and closes the device.
     static void end();
     static bool isInitialized();
@@ -58,8 +62,11 @@ public:
     // -1 for an id that is not playing.
     static float getVolume(int id);
 
-    // Decodes an effect ahead of its first play; false when it cannot be decoded.
+    // Decodes an effect ahead of its first play; false when it cannot be decoded. A file longer than an
+    // effect (20 s) is only checked: music is streamed, and decoded whole it would fill memory.
     static bool preload(const std::string& file);
+    // Whether the file's samples are held decoded in memory.
+    static bool isDecoded(const std::string& file);
     // Headless runs that play thousands of levels and listen to none (the bot simulator): preload only
     // finds the file (false when it is missing), and the effect is decoded at its first play or length
     // query. Kept over init() and end(); a device engine always decodes at preload.

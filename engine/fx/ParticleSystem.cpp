@@ -1,7 +1,5 @@
 #include "engine/fx/ParticleSystem.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -41,17 +39,14 @@ Texture2D* defaultTexture() {
     static const char* kKey = "blib:particle-dot";
     if (Texture2D* t = TextureCache::getInstance()->getTextureForKey(kKey)) return t;
     const int n = 32;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return nullptr;
+    Bitmap dot = Bitmap::filled(n, n, {255, 255, 255, 0});
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const float dx = (x + 0.5f - n / 2.0f) / (n / 2.0f), dy = (y + 0.5f - n / 2.0f) / (n / 2.0f);
             const float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-            auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-            p[0] = p[1] = p[2] = 255;
-            p[3] = static_cast<uint8_t>(a * a * 255);
+            dot.pixel(x, y)[3] = static_cast<uint8_t>(a * a * 255);
         }
-    Texture2D* t = Texture2D::createWithSurface(s, kKey);
+    Texture2D* t = Texture2D::createWithBitmap(std::move(dot), kKey);
     TextureCache::getInstance()->addTexture(t, kKey);
     return t;
 }

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/render/SdlTextures.h"
 #include "engine/core/Renderer.h"
 
 namespace blib {
@@ -120,7 +121,7 @@ void Label::render() {
     }
     const int size = static_cast<int>(m_fontSize + 0.5f);
     SDL_Surface* s = renderLine(m_fontPath, size > 0 ? size : 1, m_outline, m_text, m_textColor, m_outlineColor);
-    m_texture = Texture2D::createWithSurface(s, "");
+    m_texture = Texture2D::createWithBitmap(sdl::takeSurface(s));
     setContentSize(m_texture ? m_texture->getContentSize() : Size());
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/SdlTextures.h"
 #include "engine/render/Texture2D.h"
 
 namespace blib {
@@ -130,7 +131,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, int frameWidth, int frameHeight
 }
 
 SdlRenderer::~SdlRenderer() {
-    Texture2D::forgetRenderer(m_renderer);
+    sdl::forgetRenderer(m_renderer);
     for (SDL_Texture* t : m_layerPool) SDL_DestroyTexture(t);
     if (m_frame) SDL_DestroyTexture(m_frame);
     if (m_blurHalfway) SDL_DestroyTexture(m_blurHalfway);
@@ -486,7 +487,7 @@ void SdlRenderer::drawTriangles(Texture2D* texture, bool grey, BlendMode blend, 
     if (vertexCount <= 0 || indexCount <= 0 || !m_recorded) return;
     const SDL_Rect clip = currentClip();
     if (clip.w <= 0 || clip.h <= 0) return;
-    SDL_Texture* tex = texture ? texture->sdlTexture(m_renderer, grey) : nullptr;
+    SDL_Texture* tex = texture ? sdl::textureFor(*texture, m_renderer, grey) : nullptr;
     if (texture && !tex) return;
     const SDL_BlendMode mode = toSdl(blend);
 

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/SdlTextures.h"
 
 namespace blib {
 namespace {
@@ -39,18 +41,13 @@ TextureCache::~TextureCache() {
     if (m_worker.joinable()) m_worker.join();
 }
 
-SDL_Surface* TextureCache::decode(const std::string& fullPath) {
+Bitmap TextureCache::decode(const std::string& fullPath) {
     std::ifstream in(fullPath, std::ios::binary);
-    if (!in) return nullptr;
+    if (!in) return {};
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return nullptr;
+    if (bytes.empty()) return {};
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!s) return nullptr;
-    if (s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    return rgba;
+    return sdl::takeSurface(rw ? IMG_Load_RW(rw, 1) : nullptr);
 }
 
 std::string TextureCache::keyFor(const std::string& nameOrKey) const {
@@ -64,8 +61,8 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     if (auto it = m_textures.find(key); it != m_textures.end()) return it->second.get();
     if (m_decodeOnFirstNeed)
         if (Texture2D* t = addImageDeferred(key, std::launch::deferred)) return t;
-    Texture2D* t = Texture2D::createWithSurface(decode(key), key);
-    if (t) m_textures[key] = t;
+    Texture2D* t = Texture2D::createWithBitmap(decode(key), key);
+    if (t) keep(key, t);
     return t;
 }
 
@@ -88,12 +85,16 @@ bool pngSize(const std::string& path, int& width, int& height) {
 }
 }  // namespace
 
-Texture2D* TextureCache::addImageDecodingLater(const std::string& name) {
+Texture2D* TextureCache::addImageDecodingLater(const std::string& name, std::launch when) {
     const std::string key = keyFor(name);
     if (auto it = m_textures.find(key); it != m_textures.end()) return it->second.get();
-    const std::launch when = m_decodeOnFirstNeed ? std::launch::deferred : std::launch::async;
-    if (Texture2D* t = addImageDeferred(key, when)) return t;
+    if (Texture2D* t = addImageDeferred(key, m_decodeOnFirstNeed ? std::launch::deferred : when)) return t;
     return addImage(name);
+}
+
+void TextureCache::startDecoding(const std::string& name) {
+    if (m_decodeOnFirstNeed) return;
+    if (Texture2D* t = getTextureForKey(name)) t->startDecoding();
 }
 
 // Null when the file is no PNG whose size its header gives.
@@ -101,7 +102,7 @@ Texture2D* TextureCache::addImageDeferred(const std::string& key, std::launch wh
     int w = 0, h = 0;
     if (!pngSize(key, w, h)) return nullptr;
     Texture2D* t = Texture2D::createDecodingLater(w, h, [key] { return decode(key); }, key, when);
-    if (t) m_textures[key] = t;
+    if (t) keep(key, t);
     return t;
 }
 
@@ -119,10 +120,9 @@ void TextureCache::addImageAsync(const std::string& name, Callback callback) {
     waiting.push_back(std::move(callback));
     if (waiting.size() > 1) return;  // already on its way
     if (Director::getInstance()->isHeadless()) {
-        SDL_Surface* s = decode(key);
-        scheduler->performInMainThread([key, s] {
-            if (s_instance) s_instance->deliver(key, s);
-            else if (s) SDL_FreeSurface(s);
+        auto pixels = std::make_shared<Bitmap>(decode(key));
+        scheduler->performInMainThread([key, pixels] {
+            if (s_instance) s_instance->deliver(key, std::move(*pixels));
         });
         return;
     }
@@ -144,31 +144,32 @@ void TextureCache::workerLoop() {
             key = m_jobs.front();
             m_jobs.pop_front();
         }
-        SDL_Surface* s = decode(key);
-        if (!Director::exists()) {
-            if (s) SDL_FreeSurface(s);
-            continue;
-        }
-        Director::getInstance()->getScheduler()->performInMainThread([key, s] {
-            if (s_instance) s_instance->deliver(key, s);
-            else if (s) SDL_FreeSurface(s);
+        auto pixels = std::make_shared<Bitmap>(decode(key));
+        if (!Director::exists()) continue;
+        Director::getInstance()->getScheduler()->performInMainThread([key, pixels] {
+            if (s_instance) s_instance->deliver(key, std::move(*pixels));
         });
     }
 }
 
-void TextureCache::deliver(const std::string& key, SDL_Surface* surface) {
+void TextureCache::deliver(const std::string& key, Bitmap pixels) {
     RefPtr<Texture2D> t;
     if (auto it = m_textures.find(key); it != m_textures.end()) {
         t = it->second;
-        if (surface) SDL_FreeSurface(surface);
-    } else if (Texture2D* made = Texture2D::createWithSurface(surface, key)) {
+    } else if (Texture2D* made = Texture2D::createWithBitmap(std::move(pixels), key)) {
         t = made;
-        m_textures[key] = t;
+        keep(key, t.get());
     }
     auto callbacks = std::move(m_waiting[key]);
     m_waiting.erase(key);
     for (auto& cb : callbacks)
         if (cb) cb(t.get());
+}
+
+// A file's pixels can always be read again, so the texture need not keep them beside the renderer's copy.
+void TextureCache::keep(const std::string& key, Texture2D* texture) {
+    texture->setReload([key] { return decode(key); });
+    m_textures[key] = texture;
 }
 
 void TextureCache::addTexture(Texture2D* texture, const std::string& key) {

@@ -26,8 +26,12 @@ public:
     Texture2D* addImage(const std::string& name);
     // A PNG whose size is read from its header now and whose pixels are decoded on another thread: the
     // texture is in the cache at once (frames can be cut from it), and whatever needs its pixels first
-    // waits for them. Falls back to addImage() when the header cannot be read.
-    Texture2D* addImageDecodingLater(const std::string& name);
+    // waits for them. Falls back to addImage() when the header cannot be read. With std::launch::deferred
+    // the decode waits for startDecoding() or the first need, whichever comes first.
+    Texture2D* addImageDecodingLater(const std::string& name, std::launch when = std::launch::async);
+    // Starts the decode of a texture added with std::launch::deferred on a worker thread (not in a
+    // process that decodes only on first need).
+    void startDecoding(const std::string& name);
     // `callback` gets the texture (null on failure) on the main thread, never inside this call.
     void addImageAsync(const std::string& name, Callback callback);
     // Caches a texture made in memory under `key`.
@@ -44,15 +48,16 @@ public:
     // reads a PNG's size from its header and decodes the pixels only when something asks for them.
     void setDecodeOnFirstNeed(bool on) { m_decodeOnFirstNeed = on; }
 
-    // Decodes a file (any thread): an RGBA32 surface or null.
-    static struct SDL_Surface* decode(const std::string& fullPath);
+    // Decodes a file (any thread): its pixels, empty when it is missing or not an image.
+    static Bitmap decode(const std::string& fullPath);
 
 private:
     TextureCache();
     ~TextureCache();
     std::string keyFor(const std::string& nameOrKey) const;
     void workerLoop();
-    void deliver(const std::string& key, struct SDL_Surface* surface);
+    void deliver(const std::string& key, Bitmap pixels);
+    void keep(const std::string& key, Texture2D* texture);
 
     Texture2D* addImageDeferred(const std::string& key, std::launch when);
 

@@ -109,11 +109,21 @@ void startEmbeddedServer(const LaunchOptions& o, host::EmbeddedServer& server) {
     // A run on a set clock gets a server on the same clock.
     if (o.clock) so.clock = static_cast<long long>(*o.clock);
     std::string error;
-    if (!server.start(so, error)) {
+    // It starts up while the window opens; serverListening() takes its address once the window is there.
+    if (!server.launch(so, error))
+        std::fprintf(stderr, "blib: no game server (%s); the clock, sign-in and coupons work offline only\n",
+                     error.c_str());
+}
+
+void serverListening(host::EmbeddedServer& server) {
+    if (!server.isRunning()) return;
+    std::string error;
+    if (!server.waitUntilListening(error)) {
         std::fprintf(stderr, "blib: no game server (%s); the clock, sign-in and coupons work offline only\n",
                      error.c_str());
         return;
     }
+    auto& settings = host::Settings::current();
     settings.serverUrl = server.url();
     if (settings.shareUrl.empty()) settings.shareUrl = server.url();
 }
@@ -332,12 +342,18 @@ int openView(Launch& l) {
         return 1;
     }
     LaunchTimes::step("options, settings, view");
+    serverListening(l.server);
+    LaunchTimes::step("game server listening");
     return kGoOn;
 }
 
 // Sound and server replies, each advanced once per frame by the scheduler before anything else runs.
 void startFrameServices(Director* director, bool headless) {
-    AudioEngine::init(headless);
+    // A window's launch does not wait for the sound device (up to 0.1 s when none answers).
+    if (headless)
+        AudioEngine::init(true);
+    else
+        AudioEngine::initOpeningAside();
     // Sounds follow game time: the engine advances with the frame's dt.
     static int audioClock = 0;
     director->getScheduler()->scheduleUpdate(&audioClock, Scheduler::PRIORITY_SYSTEM + 1, false,

@@ -136,8 +136,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     crePosTbl();
     SdkCall::init();
     LaunchTimes::step("grid, publisher");
-    // The sheet is large: its frames are cut now, its pixels decoded beside the launch.
-    blib::TextureCache::getInstance()->addImageDecodingLater("fight.png");
+    // The sheet is large and the start page does not show it: its frames are cut now, its pixels decoded
+    // on a worker once the player heads for the map (or at the first need, a level from the command line).
+    blib::TextureCache::getInstance()->addImageDecodingLater("fight.png", std::launch::deferred);
     Helper::initFightBlibEffFrames();
     LaunchTimes::step("effect frames (fight sheet)");
     cn::sharesdk::C2DXShareSDK::open(blib::host::Settings::current().shareAppKey.c_str(), false);

@@ -8,6 +8,7 @@
 #include "engine/fx/SkeletonAnimation.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/widgets/Button.h"
 #include "game/app/Audio.h"
 #include "game/app/Dump.h"
@@ -176,6 +177,8 @@ void Start::clickStart(blib::Ref*) {
 }
 
 void Start::Enter() {
+    // The map and the levels draw from the fight sheet: it decodes while the cloud closes over the page.
+    blib::TextureCache::getInstance()->startDecoding("fight.png");
     const blib::Size win = winSize();
     blib::Node* note = Helper::getNotificationNode();
     blib::SkeletonAnimation* cloud = Helper::addSpine("e_cloud.json", "e_cloud.atlas", nullptr);

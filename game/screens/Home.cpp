@@ -13,6 +13,7 @@
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/ScrollView.h"
@@ -177,6 +178,10 @@ bool Home::init() {
 
     // The sections stacked from the bottom, each overlapping the one below (the first by 4, then by 8 units).
     constexpr int kSections = 6;
+    // The start page loaded the first sections; the others decode on worker threads from here on, and
+    // a frame that shows one before its pixels are ready waits for that picture only.
+    for (int n = 1; n <= kSections; ++n)
+        blib::TextureCache::getInstance()->addImageDecodingLater("home_" + std::to_string(n) + ".png");
     blib::Sprite* home1 = Helper::addSpriteWithImg(m_scroll, "home_1", {W / 2, 0}, {0.5f, 0});
     float bottom = 0, inner = home1->getContentSize().height - 4;
     for (int n = 2; n <= kSections; ++n) {

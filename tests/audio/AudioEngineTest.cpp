@@ -62,6 +62,25 @@ TEST_F(HeadlessAudio, LengthsAreThoseOfTheDecodedSamples) {
     }
 }
 
+// Preloading music (as the start page and the map do) leaves it to be streamed: a 25 s track would
+// otherwise sit decoded in memory for nothing.
+TEST_F(HeadlessAudio, PreloadDecodesEffectsButNotTracks) {
+    EXPECT_TRUE(AudioEngine::preload("long.mp3"));
+    EXPECT_TRUE(AudioEngine::isDecoded("long.mp3"));
+    EXPECT_TRUE(AudioEngine::preload("track.mp3"));
+    EXPECT_FALSE(AudioEngine::isDecoded("track.mp3"));
+    EXPECT_NEAR(AudioEngine::getDuration("track.mp3"), 25.0, 0.3);  // with the encoder's padding
+    EXPECT_FALSE(AudioEngine::preload("noise.mp3"));
+    EXPECT_FALSE(AudioEngine::preload("missing.mp3"));
+
+    const int music = AudioEngine::playMusic("track.mp3", false);
+    EXPECT_NE(music, AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_FALSE(AudioEngine::isDecoded("track.mp3"));
+    // Played as an effect after all, it is decoded then.
+    EXPECT_NE(AudioEngine::play2d("track.mp3"), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_TRUE(AudioEngine::isDecoded("track.mp3"));
+}
+
 TEST_F(HeadlessAudio, SoundFinishesOnTheFirstFrameAtOrPastItsEnd) {
     struct Case {
         const char* file;
@@ -342,6 +361,29 @@ TEST_F(NoSoundDevice, FallsBackToTheDummyDriverAndStillReportsEnds) {
     EXPECT_NE(std::find(ended.begin(), ended.end(), played), ended.end());
     EXPECT_NE(std::find(ended.begin(), ended.end(), music), ended.end());
     EXPECT_TRUE(AudioEngine::getPlayingIds().empty());
+}
+
+// The launch opens the device on a worker: frames run on meanwhile, and the first call that needs the
+// device waits for it, whether the opening is over by then or not.
+TEST_F(NoSoundDevice, ADeviceOpenedAsideIsThereForTheFirstCallThatNeedsIt) {
+    AudioEngine::end();
+    AudioEngine::initOpeningAside();
+    AudioEngine::update(kFrame);
+    AudioEngine::update(kFrame);
+    EXPECT_NEAR(AudioEngine::getTime(), 2 * kFrame, 1e-9);
+    const int id = AudioEngine::play2d("low.wav");
+    ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_TRUE(AudioEngine::isFallback());
+    EXPECT_FALSE(AudioEngine::isHeadless());
+    bool ended = false;
+    AudioEngine::setFinishCallback(id, [&](int, const std::string&) { ended = true; });
+    EXPECT_TRUE(runUntil([&] { return ended; }));
+
+    // Ended while still opening: nothing is left running, and a new engine opens as usual.
+    AudioEngine::initOpeningAside();
+    AudioEngine::end();
+    EXPECT_FALSE(AudioEngine::isInitialized());
+    ASSERT_TRUE(AudioEngine::init(false));
 }
 
 TEST_F(NoSoundDevice, MoreEffectsThanChannelsAllPlayAndEnd) {

@@ -27,7 +27,7 @@ LAYERS = {
 }
 # Outside headers by their first path part (or file name), and the folders that may include them.
 OUTSIDE = {
-    "SDL2": ["engine/render", "engine/audio", "engine/fx", "engine/gallery"],
+    "SDL2": ["engine/render", "engine/audio", "engine/gallery"],
     "chipmunk": ["engine/physics"],
     "sqlite3.h": ["engine/platform", "server"],
     "curl": ["engine/platform"],

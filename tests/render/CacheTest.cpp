@@ -77,6 +77,20 @@ TEST_F(CacheTest, ASheetDecodedLaterHasItsSizeAtOnceAndThePixelsOfTheFile) {
     EXPECT_EQ(cache->addImageDecodingLater(dir + "bad.png"), nullptr);
 }
 
+// The fight sheet waits at the launch until the player heads for the map: nothing reads the file before
+// startDecoding() (or a need), and the pixels are the file's as it is then.
+TEST_F(CacheTest, ADeferredSheetReadsItsFileOnlyOnceItsDecodeIsStarted) {
+    auto* cache = TextureCache::getInstance();
+    Texture2D* later = cache->addImageDecodingLater(dir + "sheet.png", std::launch::deferred);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->getPixelsWide(), 64);
+    ASSERT_TRUE(writePng(dir + "sheet.png", 64, 32, [](int, int) { return Color4B{9, 8, 7, 255}; }));
+    cache->startDecoding(dir + "sheet.png");
+    cache->startDecoding(dir + "sheet.png");  // once is enough; again changes nothing
+    EXPECT_EQ(later->pixelAt(40, 20), (Color4B{9, 8, 7, 255}));
+    cache->startDecoding(dir + "missing.png");  // nothing to start
+}
+
 // The bot never draws: its textures know their size from the header and read the file only when pixels
 // are asked for. A file changed in between shows that nothing was decoded before.
 TEST_F(CacheTest, DecodingOnFirstNeedReadsTheFileOnlyWhenPixelsAreAsked) {

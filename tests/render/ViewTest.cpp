@@ -7,11 +7,13 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListener.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/platform/Clock.h"
 #include "engine/render/ClippingNode.h"
 #include "engine/render/Ime.h"
 #include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/render/TestAssets.h"
 
@@ -24,14 +26,10 @@ class ViewTest : public RenderFixture {
 protected:
     // A stencil that is opaque on its left half and half transparent on its right half.
     Sprite* halfStencil() {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 80, 40, 32, SDL_PIXELFORMAT_RGBA32);
+        Bitmap b = Bitmap::filled(80, 40, {255, 255, 255, 255});
         for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 80; ++x) {
-                auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-                p[0] = p[1] = p[2] = 255;
-                p[3] = x < 40 ? 255 : 128;
-            }
-        return Sprite::createWithTexture(Texture2D::createWithSurface(s));
+            for (int x = 40; x < 80; ++x) b.pixel(x, y)[3] = 128;
+        return Sprite::createWithTexture(Texture2D::createWithBitmap(std::move(b)));
     }
     ClippingNode* clipWithGreenFill(bool inverted) {
         auto* clip = ClippingNode::create(halfStencil());
@@ -281,4 +279,45 @@ TEST_F(ViewTest, AResizeFitsTheDesignAgainAndTheMouseFollows) {
         const uint8_t* corner = &rgba[(static_cast<size_t>(w) - 1) * 4];
         EXPECT_EQ(corner[0], 200);
     }
+}
+
+// A picture read from a file is not kept in memory beside the renderer's copy: its pixels go a while after
+// the upload and are read from the file again when something needs them (a grey draw, pixelAt). A picture
+// made in memory has nothing to read back and keeps them.
+TEST_F(ViewTest, AFilesPixelsGoAfterTheUploadAndComeBackWhenNeeded) {
+    const std::string dir = testAssetDir();
+    ASSERT_TRUE(writePng(dir + "q.png", 64, 32, [](int x, int y) { return quadrant(x, y, 64, 32); }));
+    Texture2D* file = TextureCache::getInstance()->addImage(dir + "q.png");
+    ASSERT_NE(file, nullptr);
+    Texture2D* made = Texture2D::createSolid(8, 8, {10, 200, 30, 255});
+    auto* picture = Sprite::createWithTexture(file);
+    picture->setAnchorPoint({0, 0});
+    picture->setPosition(10, 10);
+    scene->addChild(picture);
+    auto* solid = Sprite::createWithTexture(made);
+    solid->setPosition(150, 150);
+    scene->addChild(solid);
+    // Design y grows upwards: the file's top-left quadrant (red) is drawn at the top left of the sprite.
+    auto check = [&](bool grey) {
+        const Color4B red = grey ? Color4B{76, 76, 76, 255} : Color4B{255, 0, 0, 255};
+        const Color4B blue = grey ? Color4B{29, 29, 29, 255} : Color4B{0, 0, 255, 255};
+        EXPECT_EQ(at(20, 36), red);
+        EXPECT_EQ(at(20, 16), blue);
+        EXPECT_EQ(at(150, 150), (Color4B{10, 200, 30, 255}));
+    };
+    capture();
+    check(false);
+    EXPECT_TRUE(file->holdsPixels());
+
+    Clock::advance(Texture2D::kPixelsKeptSeconds + 1);
+    capture();
+    check(false);
+    EXPECT_FALSE(file->holdsPixels());
+    EXPECT_TRUE(made->holdsPixels());
+
+    picture->setGreyed(true);
+    capture();
+    check(true);
+    EXPECT_TRUE(file->holdsPixels());
+    EXPECT_EQ(file->pixelAt(63, 31), (Color4B{255, 255, 255, 255}));
 }

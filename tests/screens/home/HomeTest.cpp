@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -200,6 +202,34 @@ TEST_F(HomeTest, FrontierPointPulsesCarriesTheMarkerAndIsScrolledTo) {
     const float at12 = 1136.0f / 2 - Home::m_stgPoints[11]->getPositionY();
     ASSERT_NE(at12, 1136.0f / 2 - Home::m_stgPoints[12]->getPositionY());
     EXPECT_FLOAT_EQ(scroll->getInnerContainerPosition().y, std::clamp(at12, 1136.0f - 11760.0f, 0.0f));
+}
+
+// The sections past the start page's preloads decode on worker threads; wherever the map is scrolled,
+// the picture shows every section's art (a missing one would leave the clear colour, black, in its place).
+TEST_F(HomeTest, EverySectionsArtIsOnScreenWhenScrolledTo) {
+    Home* home = showHome();
+    ASSERT_TRUE(home);
+    blib::ScrollView* scroll = home->getScrollView();
+    std::vector<blib::Sprite*> sections;
+    for (blib::Node* child : scroll->getInnerContainer()->getChildren()) {
+        auto* sprite = dynamic_cast<blib::Sprite*>(child);
+        if (sprite && sprite->getTexture() && sprite->getTexture()->getKey().find("/home_") != std::string::npos)
+            sections.push_back(sprite);
+    }
+    ASSERT_EQ(sections.size(), 6u);
+    const float lowest = 1136.0f - scroll->getInnerContainerSize().height;
+    for (blib::Sprite* section : sections) {
+        SCOPED_TRACE(section->getTexture()->getKey());
+        const float middle = section->getPositionY() + section->getContentSize().height / 2;
+        scroll->setInnerContainerPosition({0, std::clamp(1136.0f / 2 - middle, lowest, 0.0f)});
+        frames(1);
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(view->sdlRenderer()->readFrame(px, w, h));
+        size_t black = 0;
+        for (size_t i = 0; i + 3 < px.size(); i += 4) black += px[i] == 0 && px[i + 1] == 0 && px[i + 2] == 0;
+        EXPECT_LT(black, px.size() / 4 / 100);
+    }
 }
 
 TEST_F(HomeTest, GateAtTheFrontierIsOpenAndOpensItsUnlockDialog) {
