@@ -217,7 +217,7 @@ void Battle::leave(blib::Ref* sender) {
     if (UserData* data = UserData::getInstance()) {
         const unsigned f = data->getCurStageIdx();
         const unsigned id = stage ? stage->proto.id : 0;
-        if (id == f - f / 20 && id != 1 && id != 2 && f % 20 != 0) m_outside->markNextStageOpened();
+        if (id + 1 == stageAtPosition(f) && id != 1 && id != 2 && !isGatePosition(f)) m_outside->markNextStageOpened();
     }
 
     auto* director = blib::Director::getInstance();

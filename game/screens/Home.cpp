@@ -175,7 +175,7 @@ bool Home::init() {
     m_scroll->setDirection(blib::ScrollView::Direction::VERTICAL);
 
     // The sections stacked from the bottom, each overlapping the one below (the first by 4, then by 8 units).
-    constexpr int kSections = 6;
+    constexpr int kSections = 5;
     blib::Sprite* home1 = Helper::addSpriteWithImg(m_scroll, "home_1", {W / 2, 0}, {0.5f, 0});
     float bottom = 0, inner = home1->getContentSize().height - 4;
     for (int n = 2; n <= kSections; ++n) {
@@ -504,7 +504,7 @@ void Home::onEvent17() {
     runAction(blib::Sequence::create({blib::DelayTime::create(1.5f), blib::CallFunc::create([this] {
         if (!pendingNextStage) return;
         const unsigned f = user()->getCurStageIdx();
-        HomeRoutes::openStageEnter(f - f / 20 + 1);
+        HomeRoutes::openStageEnter(stageAtPosition(f));
         pendingNextStage = false;
     })}));
 }
