@@ -16,6 +16,7 @@
 #include "game/board/BLIB.h"
 #include "game/board/HexGrid.h"
 #include "game/board/Stage.h"
+#include "game/board/StagePointProto.h"
 #include "game/progress/UserData.h"
 #include "game/ui/Helper.h"
 #include "game/ui/LabelNum.h"
@@ -203,7 +204,7 @@ void Battle::leave(blib::Ref* sender) {
     if (UserData* data = UserData::getInstance()) {
         const unsigned f = data->getCurStageIdx();
         const unsigned id = stage ? stage->proto.id : 0;
-        if (id == f - f / 20 && id != 1 && id != 2 && f % 20 != 0) m_outside->markNextStageOpened();
+        if (id + 1 == stageAtPosition(f) && id != 1 && id != 2 && !isGatePosition(f)) m_outside->markNextStageOpened();
     }
 
     auto* director = blib::Director::getInstance();

@@ -22,6 +22,14 @@ extern std::vector<STAGE_POINT_PROTO> s_pointProtos;
 // The most points a map may hold: positions are kept in 8 bits elsewhere.
 inline constexpr size_t kMaxMapPoints = 255;
 
+// The map's layout: each section holds twenty stages and ends on the gate that opens the next, so gates
+// stand at positions 20, 41, 62, ... The home map and the level end find the frontier stage from a position
+// with these two, and "waypoints.cfg" must follow them.
+inline constexpr uint32_t kStagesPerSection = 20;
+inline constexpr bool isGatePosition(uint32_t p) { return p % (kStagesPerSection + 1) == kStagesPerSection; }
+// The stage at a non-gate position; at a gate, the first stage behind it.
+inline constexpr uint32_t stageAtPosition(uint32_t p) { return p - p / (kStagesPerSection + 1) + 1; }
+
 // Reads the bytes of "waypoints.cfg" into `out`, replacing its content. On any fault of the file it returns
 // false with `out` empty and the reason in `why`; it never reads outside `data`.
 bool readStagePoints(const uint8_t* data, size_t size, std::vector<STAGE_POINT_PROTO>& out, std::string& why);

@@ -177,7 +177,7 @@ bool Home::init() {
     m_scroll->setDirection(blib::ScrollView::Direction::VERTICAL);
 
     // The sections stacked from the bottom, each overlapping the one below (the first by 4, then by 8 units).
-    constexpr int kSections = 6;
+    constexpr int kSections = 5;
     // The start page loaded the first sections; the others decode on worker threads from here on, and
     // a frame that shows one before its pixels are ready waits for that picture only.
     for (int n = 1; n <= kSections; ++n)
@@ -510,7 +510,7 @@ void Home::onEvent17() {
     runAction(blib::Sequence::create({blib::DelayTime::create(1.5f), blib::CallFunc::create([this] {
         if (!pendingNextStage) return;
         const unsigned f = user()->getCurStageIdx();
-        HomeRoutes::openStageEnter(f - f / 20 + 1);
+        HomeRoutes::openStageEnter(stageAtPosition(f));
         pendingNextStage = false;
     })}));
 }

@@ -138,11 +138,15 @@ TEST_F(ShippedLevels, TheGameLoadsTheWholeMapAndEveryStageSilently) {
     Stage::loadAllStageProto();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
-    ASSERT_GE(s_pointProtos.size(), 41u);
-    EXPECT_EQ(s_pointProtos[20].stageId, 0u);
-    EXPECT_EQ(s_pointProtos[40].stageId, 0u);
-    EXPECT_GT(s_pointProtos[20].needStars, 0u);
-    EXPECT_LT(s_pointProtos[20].needStars, s_pointProtos[40].needStars);
+    // Five sections of twenty stages, a gate between each two and none after the last.
+    ASSERT_EQ(s_pointProtos.size(), 104u);
+    uint32_t lastNeed = 0;
+    for (uint32_t p : {20u, 41u, 62u, 83u}) {
+        EXPECT_EQ(s_pointProtos[p].stageId, 0u) << p;
+        EXPECT_GT(s_pointProtos[p].needStars, lastNeed) << p;
+        lastNeed = s_pointProtos[p].needStars;
+    }
+    EXPECT_EQ(s_pointProtos.back().stageId, 100u);
     for (const auto& pt : s_pointProtos) {
         EXPECT_LE(pt.x, 640.f);
         if (pt.idx > 0) {

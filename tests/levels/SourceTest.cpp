@@ -223,8 +223,8 @@ std::string points(int count, const std::string& gateExtra = "") {
     std::string j = "[";
     for (int p = 0; p < count; ++p) {
         if (p) j += ",";
-        if (p && p % 20 == 0) j += "{\"gate\":true,\"x\":320,\"y\":" + std::to_string(p * 10) + ",\"stars\":9,\"coins\":8" + gateExtra + "}";
-        else j += "{\"stage\":" + std::to_string(p - p / 20 + 1) + ",\"x\":1,\"y\":" + std::to_string(p * 10) + "}";
+        if (isGatePosition(p)) j += "{\"gate\":true,\"x\":320,\"y\":" + std::to_string(p * 10) + ",\"stars\":9,\"coins\":8" + gateExtra + "}";
+        else j += "{\"stage\":" + std::to_string(stageAtPosition(p)) + ",\"x\":1,\"y\":" + std::to_string(p * 10) + "}";
     }
     return j + "]";
 }
@@ -234,22 +234,30 @@ std::string points(int count, const std::string& gateExtra = "") {
 TEST(ConfigSource, WaypointsFollowTheLayoutRuleAndReadBack) {
     blib::Bytes bytes;
     std::string error;
-    ASSERT_TRUE(ConfigSource::compile("waypoints", points(42), "w.json", bytes, error)) << error;
+    ASSERT_TRUE(ConfigSource::compile("waypoints", points(43), "w.json", bytes, error)) << error;
     std::vector<STAGE_POINT_PROTO> read;
     ASSERT_TRUE(readStagePoints(bytes.data(), bytes.size(), read, error)) << error;
-    ASSERT_EQ(read.size(), 42u);
+    ASSERT_EQ(read.size(), 43u);
+    // Twenty stages to every section, the first and the second alike.
     EXPECT_EQ(read[19].stageId, 20u);
     EXPECT_EQ(read[20], (STAGE_POINT_PROTO{0, 20, 320, 200, 9, 8}));
     EXPECT_EQ(read[21].stageId, 21u);
-    EXPECT_EQ(read[41].stageId, 40u);
+    EXPECT_EQ(read[40].stageId, 40u);
+    EXPECT_EQ(read[41], (STAGE_POINT_PROTO{0, 41, 320, 410, 9, 8}));
+    EXPECT_EQ(read[42].stageId, 41u);
 
     EXPECT_NE(configError("waypoints", "[{\"stage\":1,\"x\":1,\"y\":1},{\"stage\":3,\"x\":1,\"y\":1}]")
                   .find("holds stage 2 by the map's layout, not 3"), std::string::npos);
     EXPECT_NE(configError("waypoints", "[{\"gate\":true,\"x\":1,\"y\":1,\"stars\":1,\"coins\":1}]")
-                  .find("only positions 20, 40"), std::string::npos);
+                  .find("only positions 20, 41, 62"), std::string::npos);
     std::string noGate = points(21);
     noGate.replace(noGate.rfind("{\"gate\""), std::string::npos, "{\"stage\":20,\"x\":1,\"y\":1}]");
-    EXPECT_NE(configError("waypoints", noGate).find("positions 20, 40, ... are gates"), std::string::npos);
+    EXPECT_NE(configError("waypoints", noGate).find("positions 20, 41, 62, ... are gates"), std::string::npos);
+    // A gate at position 40 would leave the second section nineteen stages.
+    std::string oldGate = points(42);
+    const size_t at40 = oldGate.find("{\"stage\":40,");
+    oldGate.replace(at40, oldGate.find('}', at40) + 1 - at40, "{\"gate\":true,\"x\":1,\"y\":1,\"stars\":1,\"coins\":1}");
+    EXPECT_NE(configError("waypoints", oldGate).find("point at position 40"), std::string::npos);
     EXPECT_NE(configError("waypoints", points(256)).find("at most 255 points"), std::string::npos);
     EXPECT_NE(configError("waypoints", "[{\"stage\":1,\"x\":-1,\"y\":1}]").find("'x' must be a whole number"),
               std::string::npos);

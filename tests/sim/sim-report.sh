@@ -35,6 +35,6 @@ import json, sys
 rows = [json.loads(l) for l in open(sys.argv[1])]
 got = sorted((r["stage"], r["bot"], r["runs"]) for r in rows)
 want = [(1, "greedy", 3), (1, "random", 3), (2, "greedy", 3), (2, "random", 3)]
-if got != want or any(len(r["win_shots"]) != r["wins"] for r in rows):
+if got != want or any(len(r["win_shots"]) != r["wins"] or len(r["win_scores"]) != r["wins"] for r in rows):
     sys.exit("sim-report: JSON lines %s" % rows)
 PY

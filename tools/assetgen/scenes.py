@@ -232,7 +232,7 @@ def _bridge(p, trail, water, half):
 
 
 def map_section(prm):
-    """One of the stacked sections of the home map: beach, jungle, candy land, snow, volcano, sky (bottom up)."""
+    """One of the five stacked sections of the home map: beach, jungle, candy land, snow, volcano (bottom up)."""
     t = prm["theme"]
     w, h = prm.get("w", 640), prm.get("h", 1800)
     p = Pic(w, h)

@@ -57,7 +57,8 @@ struct Stats {
     double meanScore = 0, sdScore = 0, meanShots = 0;
     uint32_t medianScore = 0, lowScore = 0, highScore = 0;  // 10th and 90th percentiles
     uint32_t stars[4] = {};
-    std::vector<uint32_t> winShots;  // shots of each won run, ascending
+    std::vector<uint32_t> winShots;   // shots of each won run, ascending
+    std::vector<uint32_t> winScores;  // score of each won run, ascending
     double winRate() const { return runs ? double(wins) / runs : 0; }
 };
 
@@ -78,9 +79,13 @@ Stats summarise(const std::vector<Record>& runs) {
         s.meanShots += r.shots;
         ++s.stars[std::min<uint32_t>(r.stars, 3)];
         scores.push_back(r.score);
-        if (r.won) s.winShots.push_back(r.shots);
+        if (r.won) {
+            s.winShots.push_back(r.shots);
+            s.winScores.push_back(r.score);
+        }
     }
     std::sort(s.winShots.begin(), s.winShots.end());
+    std::sort(s.winScores.begin(), s.winScores.end());
     if (!s.runs) return s;
     s.meanScore /= s.runs;
     s.meanShots /= s.runs;
@@ -355,12 +360,14 @@ int runReport(const ReportOptions& o) {
             const STAGE_PROTO& p = s_stageProtos[stages[i]];
             std::string shots;
             for (uint32_t v : st.winShots) shots += (shots.empty() ? "" : ",") + std::to_string(v);
+            std::string scores;
+            for (uint32_t v : st.winScores) scores += (scores.empty() ? "" : ",") + std::to_string(v);
             std::printf("{\"stage\":%u,\"bot\":\"%s\",\"mode\":\"%s\",\"shots\":%u,\"runs\":%u,\"wins\":%u,"
                         "\"median_score\":%u,\"p90_score\":%u,\"mean_score\":%.1f,\"stars\":[%u,%u,%u,%u],"
-                        "\"win_shots\":[%s],\"unfinished\":%u}\n",
+                        "\"win_shots\":[%s],\"win_scores\":[%s],\"unfinished\":%u}\n",
                         stages[i], kBots[b], modeName(p.mode), unsigned(p.shots), st.runs, st.wins, st.medianScore,
                         st.highScore, st.meanScore, st.stars[0], st.stars[1], st.stars[2], st.stars[3], shots.c_str(),
-                        st.unfinished);
+                        scores.c_str(), st.unfinished);
         }
     std::fprintf(stderr, "%zu levels in %.1f s (%zu workers, %.2f levels/s per core), %zu unfinished; wrote %s and %s\n",
                 played, wall, workers, played / std::max(cpu, 1e-9), unfinished, doc.string().c_str(),

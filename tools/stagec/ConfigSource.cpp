@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint32_t kMapWidth = 640;  // the map art's width in map units
-constexpr uint32_t kGateEvery = 20;  // positions 20, 40, ... are gates
 
 // A value of one packed map entry; the game reads entries by position, the keys are for people.
 struct Value {
@@ -112,8 +111,8 @@ bool forEach(Checker& c, const cJSON* root, const char* what, const std::functio
     return true;
 }
 
-// Stage numbers follow from positions: a gate at every positive multiple of 20, stages numbered along the
-// map. The home map and the level end compute with this rule, so the file must keep it.
+// Stage numbers follow from positions (twenty stages, then a gate, stages numbered along the map). The home
+// map and the level end compute with this rule, so the file must keep it.
 bool waypoints(Checker& c, const cJSON* root, std::vector<Record>& out) {
     return forEach(c, root, "point", [&](const cJSON* el, int p) {
         const std::string where = "point at position " + std::to_string(p);
@@ -121,9 +120,9 @@ bool waypoints(Checker& c, const cJSON* root, std::vector<Record>& out) {
         const bool gate = cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(el, "gate"));
         if (!c.onlyKeys(el, {"stage", "gate", "x", "y", "stars", "coins"}, where)) return false;
         if (!c.number(el, "x", where, kMapWidth, x) || !c.number(el, "y", where, 1u << 20, y)) return false;
-        const bool gatePosition = p > 0 && p % kGateEvery == 0;
+        const bool gatePosition = isGatePosition(uint32_t(p));
         if (gate != gatePosition)
-            return c.fail(where, gatePosition ? "positions 20, 40, ... are gates" : "only positions 20, 40, ... are gates");
+            return c.fail(where, gatePosition ? "positions 20, 41, 62, ... are gates" : "only positions 20, 41, 62, ... are gates");
         if (gate) {
             if (cJSON_GetObjectItemCaseSensitive(el, "stage")) return c.fail(where, "a gate has no stage number");
             if (!c.number(el, "stars", where, 0xffffffffu, stars) || !c.number(el, "coins", where, 0xffffffffu, coins))
@@ -131,7 +130,7 @@ bool waypoints(Checker& c, const cJSON* root, std::vector<Record>& out) {
         } else {
             if (cJSON_GetObjectItemCaseSensitive(el, "stars") || cJSON_GetObjectItemCaseSensitive(el, "coins"))
                 return c.fail(where, "only gates have stars and coins");
-            const uint64_t expected = uint64_t(p) - p / kGateEvery + 1;
+            const uint64_t expected = stageAtPosition(uint32_t(p));
             if (!c.number(el, "stage", where, 0xffffffffu, stage)) return false;
             if (stage != expected)
                 return c.fail(where, "holds stage " + std::to_string(expected) + " by the map's layout, not " +

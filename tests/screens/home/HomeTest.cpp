@@ -182,9 +182,9 @@ TEST_F(HomeTest, FrontierPointPulsesCarriesTheMarkerAndIsScrolledTo) {
     EXPECT_FALSE(Home::m_stgPoints[24]->getActionByTag(Helper::kPulseTag));
     EXPECT_EQ(home->getMarker()->getParent(), frontier);
     blib::ScrollView* scroll = home->getScrollView();
-    EXPECT_FLOAT_EQ(scroll->getInnerContainerSize().height, 11760);
+    EXPECT_FLOAT_EQ(scroll->getInnerContainerSize().height, 11268);
     const float expected = 1136.0f / 2 - frontier->getPositionY();
-    EXPECT_FLOAT_EQ(scroll->getInnerContainerPosition().y, std::clamp(expected, 1136.0f - 11760.0f, 0.0f));
+    EXPECT_FLOAT_EQ(scroll->getInnerContainerPosition().y, std::clamp(expected, 1136.0f - 11268.0f, 0.0f));
     EXPECT_LT(scroll->getInnerContainerPosition().y, 0);
     // For eyes: the map scrolled up to the frontier, with stars on the stages before it.
     for (unsigned s = 1; s <= 24; ++s) user->setStageStars(s, 1 + s % 3);
@@ -201,7 +201,7 @@ TEST_F(HomeTest, FrontierPointPulsesCarriesTheMarkerAndIsScrolledTo) {
     ASSERT_EQ(Home::m_stgPoints[11]->proto.stageId, 12u);
     const float at12 = 1136.0f / 2 - Home::m_stgPoints[11]->getPositionY();
     ASSERT_NE(at12, 1136.0f / 2 - Home::m_stgPoints[12]->getPositionY());
-    EXPECT_FLOAT_EQ(scroll->getInnerContainerPosition().y, std::clamp(at12, 1136.0f - 11760.0f, 0.0f));
+    EXPECT_FLOAT_EQ(scroll->getInnerContainerPosition().y, std::clamp(at12, 1136.0f - 11268.0f, 0.0f));
 }
 
 // The sections past the start page's preloads decode on worker threads; wherever the map is scrolled,
@@ -216,7 +216,7 @@ TEST_F(HomeTest, EverySectionsArtIsOnScreenWhenScrolledTo) {
         if (sprite && sprite->getTexture() && sprite->getTexture()->getKey().find("/home_") != std::string::npos)
             sections.push_back(sprite);
     }
-    ASSERT_EQ(sections.size(), 6u);
+    ASSERT_EQ(sections.size(), 5u);
     const float lowest = 1136.0f - scroll->getInnerContainerSize().height;
     for (blib::Sprite* section : sections) {
         SCOPED_TRACE(section->getTexture()->getKey());
