@@ -30,6 +30,17 @@ inline constexpr bool isGatePosition(uint32_t p) { return p % (kStagesPerSection
 // The stage at a non-gate position; at a gate, the first stage behind it.
 inline constexpr uint32_t stageAtPosition(uint32_t p) { return p - p / (kStagesPerSection + 1) + 1; }
 
+// Saves from before these sections kept their frontier on a map with a gate at every twentieth point
+// (positions 20, 40, 60, ...). The position of the same stage, or of the same gate, on today's map of
+// `stages` stages; a gate that today's map no longer has gives the first stage that stood behind it.
+inline constexpr uint32_t positionFromGateEveryTwentieth(uint32_t old, uint32_t stages) {
+    const bool atGate = old >= kStagesPerSection && old % kStagesPerSection == 0;
+    const uint32_t gate = atGate ? old / kStagesPerSection : 0;
+    if (gate != 0 && gate * kStagesPerSection < stages) return gate * (kStagesPerSection + 1) - 1;
+    const uint32_t stage = (gate != 0 ? old + 1 : old) - old / kStagesPerSection + 1;
+    return stage - 1 + (stage - 1) / kStagesPerSection;
+}
+
 // Reads the bytes of "waypoints.cfg" into `out`, replacing its content. On any fault of the file it returns
 // false with `out` empty and the reason in `why`; it never reads outside `data`.
 bool readStagePoints(const uint8_t* data, size_t size, std::vector<STAGE_POINT_PROTO>& out, std::string& why);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/platform/KeyValueStore.h"
+#include "game/board/StagePointProto.h"
 #include "game/progress/RecordCipher.h"
 #include "game/progress/SavePayload.h"
 
@@ -31,7 +32,10 @@ constexpr KeyInfo kKeys[UserData::kScalarCount] = {
     {"MaxScore", 0},       {"MusicVolume", 100},
     {"SoundVolume", 100},  {"LastShareDay", 0},
     {"ReducedMotion", 0},  {"HighContrast", 0},
+    {"MapLayout", 0},
 };
+constexpr unsigned kMapLayoutNow = 1;
+constexpr uint32_t kStagesOnTheMap = 100;  // then and now
 constexpr size_t kLockCount = 3;
 
 }  // namespace
@@ -110,6 +114,12 @@ void UserData::loadAll() {
     Transaction transaction;
     for (const char* name : m_writeBacks) execSaveHandler_(name);
     m_writeBacks.clear();
+    // Brought to today's map once: the frontier of an older save would otherwise stand next to its stage,
+    // on a gate the player has passed or past one they have not.
+    if (getMapLayout() < kMapLayoutNow) {
+        setCurStageIdx(positionFromGateEveryTwentieth(getCurStageIdx(), kStagesOnTheMap));
+        setValue(Key::MapLayout, kMapLayoutNow);
+    }
 }
 
 void UserData::saveAll() {

@@ -52,8 +52,9 @@ public:
         LastShareDay,
         ReducedMotion,
         HighContrast,
+        MapLayout,
     };
-    static constexpr size_t kScalarCount = 28;
+    static constexpr size_t kScalarCount = 29;
     static const char* keyName(Key key);
     static unsigned keyDefault(Key key);
 
@@ -147,6 +148,8 @@ public:
     void setReducedMotion(unsigned v) { setValue(Key::ReducedMotion, v); }
     unsigned getHighContrast() const { return getValue(Key::HighContrast); }
     void setHighContrast(unsigned v) { setValue(Key::HighContrast, v); }
+    // 0: "CurStageIdx" may still be a position on the map of a gate at every twentieth point; 1: today's.
+    unsigned getMapLayout() const { return getValue(Key::MapLayout); }
 
     // 0 for a type outside Line..Through.
     unsigned getItemCnt(ItemType type) const;

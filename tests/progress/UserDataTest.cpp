@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/platform/KeyValueStore.h"
+#include "game/board/StagePointProto.h"
 #include "game/progress/RecordCipher.h"
 #include "game/progress/SavePayload.h"
 #include "game/progress/UserData.h"
@@ -95,7 +96,10 @@ TEST_F(UserDataTest, FirstRunGivesDefaultsAndWritesEveryScalar) {
     for (size_t i = 0; i < UserData::kScalarCount; ++i) {
         const char* name = UserData::keyName(UserData::Key(i));
         EXPECT_EQ(stored(name).size(), 16u) << name;
-        EXPECT_EQ(ud->load_<int>(name, -1), int(UserData::keyDefault(UserData::Key(i)))) << name;
+        // A save with no layout record is from before today's map; a new one is written as today's.
+        const UserData::Key key = UserData::Key(i);
+        const int expected = key == UserData::Key::MapLayout ? 1 : int(UserData::keyDefault(key));
+        EXPECT_EQ(ud->load_<int>(name, -1), expected) << name;
     }
     UserData::destory_instance();
     EXPECT_EQ(UserData::getInstance(), nullptr);
@@ -291,4 +295,43 @@ TEST_F(UserDataTest, OneDamagedRecordAmongGoodOnesIsStillReplacedByItsDefault) {
     EXPECT_FALSE(ud->recordsUnreadable());
     EXPECT_EQ(ud->getCoin(), 777u);
     EXPECT_EQ(ud->load_<int>("Sound", -1), 1);
+}
+
+// Before the map held twenty stages per section it had a gate at every twentieth point: a position then
+// names the same stage (or the same gate) as a position now only away from the gates.
+TEST(MapLayout, AnOldFrontierMovesToTheSameStageOrGate) {
+    const uint32_t stages = 100;
+    for (uint32_t old = 0; old <= 104; ++old) {
+        SCOPED_TRACE(old);
+        const uint32_t now = positionFromGateEveryTwentieth(old, stages);
+        const bool oldGate = old >= 20 && old % 20 == 0;
+        if (oldGate && old < stages) {
+            EXPECT_TRUE(isGatePosition(now));
+            EXPECT_EQ((now + 1) / 21, old / 20) << "the same gate, counted from the bottom";
+        } else {
+            // An old gate past today's last one leaves the player on the first stage behind it.
+            const uint32_t stage = (oldGate ? old + 1 : old) - old / 20 + 1;
+            EXPECT_FALSE(isGatePosition(now));
+            EXPECT_EQ(stageAtPosition(now), stage);
+        }
+    }
+}
+
+TEST_F(UserDataTest, AnOlderSavesFrontierIsMovedOnceToTodaysMap) {
+    struct Case {
+        unsigned before, after;
+    };
+    // Stage 40, the second gate, stage 41, and a player in front of stage 100.
+    for (const Case c : {Case{41, 40}, Case{40, 41}, Case{42, 42}, Case{104, 103}, Case{7, 7}}) {
+        SCOPED_TRACE(c.before);
+        UserData* ud = fresh();
+        EXPECT_EQ(ud->getMapLayout(), 1u) << "a new save starts on today's map";
+        ud->setCurStageIdx(c.before);
+        ASSERT_TRUE(store()->remove(okname("MapLayout")));  // as a save written before the record existed
+        ud = fresh();
+        EXPECT_EQ(ud->getCurStageIdx(), c.after);
+        EXPECT_EQ(ud->getMapLayout(), 1u);
+        ud = fresh();
+        EXPECT_EQ(ud->getCurStageIdx(), c.after) << "moved once, not at every launch";
+    }
 }
