@@ -18,15 +18,6 @@ constexpr float kWhatX = -245, kKeysX = -20, kPadX = 118;
 const blib::Color4B kInk{74, 44, 22, 255};
 const blib::Color4B kHeading{196, 86, 20, 255};
 
-blib::Label* text(blib::Node* parent, const std::string& s, float x, float y, float size, blib::Color4B color,
-                  const char* font = "DejaVu Sans") {
-    blib::Label* l = blib::Label::createWithSystemFont(s, font, size);
-    l->setTextColor(color);
-    l->setAnchorPoint({0, 0.5f});
-    l->setPosition(x, y);
-    parent->addChild(l);
-    return l;
-}
 }  // namespace
 
 PageControls* PageControls::s_current = nullptr;
@@ -44,9 +35,9 @@ bool PageControls::init() {
 void PageControls::addRows() {
     float y = m_panelHalf.y - 110;
     auto heading = [&](const char* what) {
-        text(m_panel, what, kWhatX, y, 22, kHeading, "DejaVu Sans Bold");
-        text(m_panel, "Keys", kKeysX, y, kTextSize, kHeading, "DejaVu Sans Bold");
-        text(m_panel, "Controller", kPadX, y, kTextSize, kHeading, "DejaVu Sans Bold");
+        addText(what, kWhatX, y, 22, kHeading, "DejaVu Sans Bold");
+        addText("Keys", kKeysX, y, kTextSize, kHeading, "DejaVu Sans Bold");
+        addText("Controller", kPadX, y, kTextSize, kHeading, "DejaVu Sans Bold");
         y -= kRowHeight;
     };
     bool level = true;
@@ -63,13 +54,13 @@ void PageControls::addRows() {
             band->setPosition(-246, y - kRowHeight / 2 + 2);
             m_panel->addChild(band);
         }
-        text(m_panel, b.what, kWhatX, y, kTextSize, kInk);
-        text(m_panel, b.keysText, kKeysX, y, kTextSize, kInk, "DejaVu Sans Bold");
-        text(m_panel, *b.padsText ? b.padsText : "-", kPadX, y, kTextSize - 1, kInk);
+        addText(b.what, kWhatX, y, kTextSize, kInk);
+        addText(b.keysText, kKeysX, y, kTextSize, kInk, "DejaVu Sans Bold");
+        addText(*b.padsText ? b.padsText : "-", kPadX, y, kTextSize - 1, kInk);
         y -= kRowHeight;
     }
-    text(m_panel, "Hold an arrow to turn faster. The mouse plays too:", kWhatX, y - 4, kTextSize - 1, kInk);
-    text(m_panel, "drag to aim, let go to fire.", kWhatX, y - 28, kTextSize - 1, kInk);
+    addText("Hold an arrow to turn faster. The mouse plays too:", kWhatX, y - 4, kTextSize - 1, kInk);
+    addText("drag to aim, let go to fire.", kWhatX, y - 28, kTextSize - 1, kInk);
 }
 
 void PageControls::close(Done done) {

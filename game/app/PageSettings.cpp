@@ -38,16 +38,6 @@ struct Shown {
 };
 Shown s_shown;
 
-blib::Label* text(blib::Node* parent, const std::string& s, float x, float y, float size, blib::Color4B color,
-                  const char* font = "DejaVu Sans") {
-    blib::Label* l = blib::Label::createWithSystemFont(s, font, size);
-    l->setTextColor(color);
-    l->setAnchorPoint({0, 0.5f});
-    l->setPosition(x, y);
-    parent->addChild(l);
-    return l;
-}
-
 float widthOf(const std::string& s, float size) {
     blib::Label* l = blib::Label::createWithSystemFont(s, "DejaVu Sans", size);
     return l ? l->getContentSize().width : 0;
@@ -85,7 +75,7 @@ bool PageSettings::init() {
     if (!Dialog::init(kStyle)) return false;
     const float hh = m_panelHalf.y;
     addTitleBar("Settings");
-    text(m_panel, "Comfort", kLeft, hh - 105, 22, kHeading, "DejaVu Sans Bold");
+    addText("Comfort", kLeft, hh - 105, 22, kHeading, "DejaVu Sans Bold");
     addSwitch("Reduced motion", "No shakes or flashing, shorter flights", hh - 165, Accessibility::reducedMotion(),
               Accessibility::setReducedMotion);
     addSwitch("High contrast", "Bold bubble outlines, dark text panels", hh - 255, Accessibility::highContrast(),
@@ -95,8 +85,8 @@ bool PageSettings::init() {
 }
 
 void PageSettings::addSwitch(const char* title, const char* detail, float y, bool on, void (*set)(bool)) {
-    text(m_panel, title, kLeft, y + 12, 21, kInk, "DejaVu Sans Bold");
-    text(m_panel, detail, kLeft, y - 16, 15, kInk);
+    addText(title, kLeft, y + 12, 21, kInk, "DejaVu Sans Bold");
+    addText(detail, kLeft, y - 16, 15, kInk);
     blib::Button* button = Helper::addButton(m_panel, kSwitchOn, nullptr, {175, y});
     button->setScale(0.55f);
     blib::Node* image = button->getRendererNormal() ? static_cast<blib::Node*>(button->getRendererNormal()) : button;
@@ -125,7 +115,7 @@ void PageSettings::addSwitch(const char* title, const char* detail, float y, boo
 }
 
 void PageSettings::addSaveInfo(float y) {
-    text(m_panel, "Your save", kLeft, y, 22, kHeading, "DejaVu Sans Bold");
+    addText("Your save", kLeft, y, 22, kHeading, "DejaVu Sans Bold");
     const std::string dir = blib::FileUtils::getInstance()->getWritablePath();
     const std::string path = (std::filesystem::path(dir) / blib::KeyValueStore::kFileName).string();
     const Wrapped wrapped = wrapPath(path, kPathSize, kTextWidth, kPathLines);
@@ -133,16 +123,16 @@ void PageSettings::addSaveInfo(float y) {
     s_shown.fits = true;
     y -= 38;
     for (const std::string& line : wrapped.lines) {
-        blib::Label* l = text(m_panel, line, kLeft, y, wrapped.fontSize, kInk, "DejaVu Sans");
+        blib::Label* l = addText(line, kLeft, y, wrapped.fontSize, kInk, "DejaVu Sans");
         if (l->getContentSize().width > kTextWidth) s_shown.fits = false;
         y -= wrapped.fontSize + 9;
     }
     y -= 14;
     const std::string kept = "A copy is kept at each launch: " + std::to_string(SaveBackups::kKept) + " in";
-    text(m_panel, kept, kLeft, y, 15, kInk);
-    text(m_panel, std::string(SaveBackups::kFolder) + "/ beside it (save.1.db is the newest).", kLeft, y - 22, 15, kInk);
-    text(m_panel, "To keep it elsewhere, quit and run", kLeft, y - 54, 15, kInk);
-    text(m_panel, "blib --export-save FILE  (and --import-save FILE).", kLeft, y - 76, 15, kInk, "DejaVu Sans Bold");
+    addText(kept, kLeft, y, 15, kInk);
+    addText(std::string(SaveBackups::kFolder) + "/ beside it (save.1.db is the newest).", kLeft, y - 22, 15, kInk);
+    addText("To keep it elsewhere, quit and run", kLeft, y - 54, 15, kInk);
+    addText("blib --export-save FILE  (and --import-save FILE).", kLeft, y - 76, 15, kInk, "DejaVu Sans Bold");
 }
 
 PageSettings::Wrapped PageSettings::wrapPath(const std::string& text, float fontSize, float maxWidth,

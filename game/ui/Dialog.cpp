@@ -42,6 +42,16 @@ void Dialog::addTitleBar(const std::string& title) {
     Helper::addButton(m_panel, "bt_close", [this](blib::Ref*) { close(nullptr); }, {hw - 30, hh - 40});
 }
 
+blib::Label* Dialog::addText(const std::string& s, float x, float y, float size, blib::Color4B color,
+                             const char* font) {
+    blib::Label* l = blib::Label::createWithSystemFont(s, font, size);
+    l->setTextColor(color);
+    l->setAnchorPoint({0, 0.5f});
+    l->setPosition(x, y);
+    m_panel->addChild(l);
+    return l;
+}
+
 bool Dialog::init(int style) {
     if (!blib::Layer::init()) return false;
     m_backdrop = Helper::addBlockLyr(this, nullptr);

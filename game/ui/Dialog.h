@@ -5,9 +5,11 @@
 #include "engine/core/Director.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Types.h"
 #include "game/ui/Contrast.h"
 
 namespace blib {
+class Label;
 class LayerColor;
 class Scale9Sprite;
 }  // namespace blib
@@ -54,6 +56,9 @@ protected:
     // The top of a page with a written title rather than a title picture: the bar, the title on it and the
     // close button in the panel's corner.
     void addTitleBar(const std::string& title);
+    // A line of written text on the panel, its left edge at `x` and its middle at `y`.
+    blib::Label* addText(const std::string& s, float x, float y, float size, blib::Color4B color,
+                         const char* font = "DejaVu Sans");
     // A page shown at most once over the running scene: the open one while `current` holds it, else a new
     // one added at `z` (none without a scene or when its init fails). The page clears `current` as it goes.
     template <class Page>
